@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+#include "ColorGrid.h"
+#include "ImageFitMapper.h"
+
+inline constexpr double RotateStep = 2.0;
+inline constexpr double ShiftStep = 5.0;
+inline constexpr double ShiftLimit = 250.0;
+inline constexpr double MaxDistance = 400.0;
+inline constexpr double ZoomStep = 5.0;
+
+// Program-wide state shared by the windows; user-interface thread only.
+struct AppState {
+    QString AppDir;
+    std::unique_ptr<ImageFitMapper> ImageFit;
+    std::int32_t CurrentIndex = 0;
+    bool SceneReady = false;
+    bool SyncingTrackBars = false;
+    bool AnimationPaused = false;
+    std::int32_t UseCubes = 0;
+    std::int32_t BuiltCubes = 0;
+    std::int32_t DayNightSpeed = 1;
+    ColorGrid Grid;
+};

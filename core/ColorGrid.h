@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "PixelView.h"
+
+// Handle of a scene record (shape or material); NoHandle when there is none.
+using SceneHandle = std::int32_t;
+inline constexpr SceneHandle NoHandle = -1;
+
+struct ColorCell {
+    SceneHandle Sphere = NoHandle;
+    SceneHandle Cube = NoHandle;
+    SceneHandle Material = NoHandle;
+    std::int32_t Count = 0;  // raw pixels while counting, then ten-thousandths
+};
+
+struct ColorGrid {
+    std::int32_t Resolution = 0;
+    std::int32_t CellCount = 0;
+    std::unique_ptr<ColorCell[]> Cells;
+
+    // Gives the grid the one empty record it holds before the first rebuild.
+    void SetPlaceholder();
+    // Allocates CellCount zeroed records; the old array must have been released.
+    void InitSpheres();
+    void ReleaseCells() { Cells.reset(); }
+};
+
+// Axis index of an 8-bit component: v * (n - 1) / 255, truncated.
+constexpr std::int32_t ChannelIndex(std::int32_t v, std::int32_t resolution) {
+    return v * (resolution - 1) / 255;
+}
+
+constexpr std::int32_t CellIndex(std::int32_t ri, std::int32_t gi, std::int32_t bi,
+                                 std::int32_t resolution) {
+    return (ri * resolution + gi) * resolution + bi;
+}
+
+// The alpha byte takes no part.
+constexpr std::int32_t CellIndex(Argb color, std::int32_t resolution) {
+    return CellIndex(ChannelIndex((color >> 16) & 0xFF, resolution),
+                     ChannelIndex((color >> 8) & 0xFF, resolution),
+                     ChannelIndex(color & 0xFF, resolution), resolution);
+}
+
+// Share of a cell in ten-thousandths of total, truncated: count * 10000 / total.
+std::int32_t ShareOf(std::uint64_t count, std::uint64_t total);
+
+// Counts the pixels of the view into the grid's (zeroed) cells and turns the
+// counts into shares. Returns false, counting nothing, when the view has no
+// pixels: the caller tells the user.
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view);

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "PixelView.h"
+
+// Largest photo we decode: 512 megapixels, 2 GiB as 32-bit pixels.
+inline constexpr std::int64_t MaxPhotoPixels = std::int64_t(512) << 20;
+
+// Decodes a photo file, applies its EXIF orientation and returns it as
+// non-premultiplied ARGB32. Throws KelvaroError naming the file when the file
+// cannot be read, is not a picture, is damaged or is too large.
+QImage LoadPhoto(const QString& path);
+
+// False when a JPEG stream ends before its end-of-image marker. Data that is
+// not a JPEG, or whose structure is unusual, is left to the decoder (true).
+bool JpegLooksComplete(const QByteArray& data);
+
+PixelView ViewOf(const QImage& argb32);

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds Kelvaro with its tests and runs every test (window tests on a virtual display).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/test"
+export LIBGL_ALWAYS_SOFTWARE=1
+xvfb-run -a -s "-screen 0 1920x1200x24" \
+  ctest --test-dir "$top/build/test" --output-on-failure -j2 "$@"

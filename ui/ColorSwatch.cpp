@@ -1,0 +1,21 @@
+#include "ColorSwatch.h"
+
+#include <QPainter>
+
+ColorSwatch::ColorSwatch(QWidget* parent) : QWidget(parent) {}
+
+void ColorSwatch::SetFillColor(std::uint32_t argb) {
+    if (argb == fill_)
+        return;
+    fill_ = argb;
+    update();
+}
+
+void ColorSwatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Checks behind the fill show a transparent pixel's alpha.
+    p.fillRect(rect(), QBrush(Qt::lightGray, Qt::Dense4Pattern));
+    p.fillRect(rect(), QColor::fromRgba(fill_));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,24 @@
+#include "Application.h"
+
+#include <QMessageBox>
+
+#include "Guard.h"
+
+KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    auto deliver = [&] { handled = QApplication::notify(receiver, event); };
+    if (dialogs_) {
+        RunGuarded(*dialogs_, nullptr, deliver);
+        return handled;
+    }
+    try {
+        deliver();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvaro"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvaro"), QStringLiteral("An unexpected error occurred."));
+    }
+    return handled;
+}
