@@ -18,7 +18,7 @@ namespace {
 bool JpegLooksComplete(const QByteArray& data) {
     const auto* d = reinterpret_cast<const unsigned char*>(data.constData());
     const qsizetype n = data.size();
-    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+    if (n < 2 || d[0] != 0xFF || d[1] != 0xD8)
         return true;
     qsizetype i = 2;
     while (true) {

@@ -1,0 +1,112 @@
+#include "PhotoFiles.h"
+
+#include <random>
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+namespace photofiles {
+
+namespace {
+
+quint32 Crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        crc ^= static_cast<quint8>(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray Be32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray Le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray Le16(quint16 v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+    return Be32(quint32(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+}  // namespace
+
+QByteArray TinyGif() {
+    return QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                      "\xff\x00\x00\x00\x00\xff"
+                      ",\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                      "\x02\x02\x44\x0a\x00;",
+                      35);
+}
+
+QByteArray Encode(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
+    // Little-endian TIFF header, one IFD entry: Orientation (0x0112), SHORT.
+    QByteArray tiff = QByteArray("II*\0", 4) + Le32(8) + Le16(1) + Le16(0x0112) + Le16(3) + Le32(1) +
+                      Le16(quint16(orientation)) + Le16(0) + Le32(0);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char((payload.size() + 2) >> 8);
+    app1 += char((payload.size() + 2) & 0xFF);
+    app1 += payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+QByteArray WithBrokenIdatCrc(const QByteArray& png) {
+    QByteArray bytes = png;
+    const qsizetype type = bytes.indexOf("IDAT");
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + type - 4);
+    bytes[type + 4 + qsizetype(length)] = char(bytes[type + 4 + qsizetype(length)] ^ 0x5A);
+    return bytes;
+}
+
+QByteArray HugePngHeader(int width, int height) {
+    QByteArray ihdr = Be32(quint32(width)) + Be32(quint32(height)) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           PngChunk("IEND", QByteArray());
+}
+
+QByteArray HugeBmpHeader(int width, int height) {
+    const quint32 dataSize = 0;
+    return QByteArray("BM", 2) + Le32(54 + dataSize) + Le32(0) + Le32(54) + Le32(40) + Le32(quint32(width)) +
+           Le32(quint32(height)) + Le16(1) + Le16(24) + Le32(0) + Le32(dataSize) + Le32(2835) + Le32(2835) +
+           Le32(0) + Le32(0);
+}
+
+QImage Noise(int width, int height, unsigned seed) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+    }
+    return image;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace photofiles

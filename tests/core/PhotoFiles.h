@@ -1,0 +1,25 @@
+#pragma once
+// Writes small photo files, good and damaged, for the loading tests.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace photofiles {
+
+// A GIF of 2 x 1 pixels: red, blue.
+QByteArray TinyGif();
+// Qt's encoding of the image in the given format ("png", "jpg", ...).
+QByteArray Encode(const QImage& image, const char* format, int quality = -1);
+// A JPEG whose EXIF orientation asks for a turn of 90 degrees clockwise.
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
+// A PNG whose IDAT chunk carries a wrong checksum.
+QByteArray WithBrokenIdatCrc(const QByteArray& png);
+// Headers that claim a picture of width x height and hold no pixels.
+QByteArray HugePngHeader(int width, int height);
+QByteArray HugeBmpHeader(int width, int height);
+// A noisy picture, so that compressed files are not trivially small.
+QImage Noise(int width, int height, unsigned seed = 1);
+
+bool Write(const QString& path, const QByteArray& bytes);
+
+}  // namespace photofiles

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ColorCount.h"
+#include "Error.h"
+#include "PhotoFiles.h"
+#include "PhotoLoader.h"
+
+using namespace photofiles;
+
+namespace {
+
+class PhotoLoaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Put(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(Write(path, bytes)) << path.toStdString();
+        return path;
+    }
+    // The message of the error that loading the file throws, or "" if none.
+    static QString LoadError(const QString& path) {
+        try {
+            LoadPhoto(path);
+        } catch (const KelvaroError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+QImage Checker(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, (x + y) % 2 ? 0xFFFF8000u : 0xFF0040FFu);
+    return image;
+}
+
+}  // namespace
+
+TEST_F(PhotoLoaderTest, LosslessFormatsGiveTheExactPixelsAsArgb32) {
+    const QImage checker = Checker(5, 3);
+    for (const char* format : {"png", "bmp", "tiff", "webp"}) {
+        const QByteArray bytes = Encode(checker, format, std::string(format) == "webp" ? 100 : -1);
+        ASSERT_FALSE(bytes.isEmpty()) << format << " cannot be written here";
+        const QImage image = LoadPhoto(Put(QStringLiteral("checker.") + format, bytes));
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32) << format;
+        ASSERT_EQ(image.size(), QSize(5, 3)) << format;
+        if (std::string(format) != "webp")  // lossy even at quality 100 in some versions
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(image.pixel(x, y), checker.pixel(x, y)) << format << " at " << x << "," << y;
+    }
+}
+
+TEST_F(PhotoLoaderTest, GifAndJpegLoad) {
+    const QImage gif = LoadPhoto(Put("tiny.gif", TinyGif()));
+    ASSERT_EQ(gif.size(), QSize(2, 1));
+    EXPECT_EQ(gif.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(gif.pixel(1, 0), 0xFF0000FFu);
+
+    QImage grey(40, 30, QImage::Format_ARGB32);
+    grey.fill(0xFF808080u);
+    const QImage jpeg = LoadPhoto(Put("grey.jpg", Encode(grey, "jpg", 95)));
+    ASSERT_EQ(jpeg.size(), QSize(40, 30));
+    EXPECT_EQ(jpeg.format(), QImage::Format_ARGB32);
+    EXPECT_NEAR(qRed(jpeg.pixel(20, 15)), 128, 2);
+}
+
+TEST_F(PhotoLoaderTest, TransparentPixelKeepsItsColour) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, 0x00FF8000u);
+    image.setPixel(1, 0, 0x80102030u);
+    const QImage loaded = LoadPhoto(Put("alpha.png", Encode(image, "png")));
+    EXPECT_EQ(loaded.pixel(0, 0), 0x00FF8000u);
+    EXPECT_EQ(loaded.pixel(1, 0), 0x80102030u);
+}
+
+TEST_F(PhotoLoaderTest, ExifOrientationIsApplied) {
+    // Left half red, right half blue; turned a quarter clockwise, red is on top.
+    QImage image(32, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, x < 16 ? 0xFFFF0000u : 0xFF0000FFu);
+    const QImage loaded = LoadPhoto(Put("turned.jpg", WithExifOrientation(Encode(image, "jpg", 95), 6)));
+    ASSERT_EQ(loaded.size(), QSize(16, 32));
+    EXPECT_GT(qRed(loaded.pixel(8, 4)), 200);
+    EXPECT_LT(qBlue(loaded.pixel(8, 4)), 60);
+    EXPECT_GT(qBlue(loaded.pixel(8, 28)), 200);
+    EXPECT_LT(qRed(loaded.pixel(8, 28)), 60);
+}
+
+TEST_F(PhotoLoaderTest, BadFilesGiveAnErrorNamingTheFile) {
+    const QByteArray jpeg = Encode(Noise(64, 64), "jpg", 90);
+    const QByteArray png = Encode(Noise(64, 64), "png");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;  // a word the message must hold
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes.jpg", QByteArray(), "empty"},
+        {"text.jpg", QByteArray("This is not a photo.\n"), "not a picture"},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2), "truncated"},
+        {"truncated header.jpg", jpeg.left(20), ""},
+        {"broken crc.png", WithBrokenIdatCrc(png), ""},
+        {"truncated.png", png.left(png.size() / 2), ""},
+        {"huge.png", HugePngHeader(60000, 60000), "too large"},
+        {"huge.bmp", HugeBmpHeader(60000, 60000), ""},
+    };
+    for (const Case& c : cases) {
+        const QString path = Put(QString::fromUtf8(c.name), c.bytes);
+        const QString message = LoadError(path);
+        EXPECT_TRUE(message.contains(path)) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << c.name << ": " << message.toStdString();
+    }
+    EXPECT_TRUE(LoadError(dir.filePath("missing.jpg")).contains("does not exist"));
+    EXPECT_TRUE(LoadError(dir.path()).contains("folder"));
+}
+
+TEST(JpegLooksComplete, FindsTheEndOfTheData) {
+    const QByteArray jpeg = Encode(Noise(48, 48), "jpg", 80);
+    EXPECT_TRUE(JpegLooksComplete(jpeg));
+    EXPECT_TRUE(JpegLooksComplete(jpeg + QByteArray("trailing bytes")));
+    EXPECT_TRUE(JpegLooksComplete(WithExifOrientation(jpeg, 3)));
+    for (qsizetype cut : {qsizetype(3), qsizetype(100), jpeg.size() / 2, jpeg.size() - 2})
+        EXPECT_FALSE(JpegLooksComplete(jpeg.left(cut))) << "cut at " << cut;
+    EXPECT_TRUE(JpegLooksComplete(QByteArray("not a jpeg at all")));
+}
+
+TEST_F(PhotoLoaderTest, TwoHundredMegapixelPhotoLoads) {
+    QImage big(20000, 10000, QImage::Format_RGB32);
+    big.fill(0xFF3070B0u);
+    const QString path = Put("big.jpg", Encode(big, "jpg", 50));
+    big = QImage();
+    const QImage loaded = LoadPhoto(path);
+    ASSERT_EQ(loaded.size(), QSize(20000, 10000));
+    const CellCounts counts = CountCells(ViewOf(loaded), 10);
+    EXPECT_EQ(counts.total, 200000000u);
+    EXPECT_EQ(counts.perCell[CellIndex(loaded.pixel(9999, 4999), 10)], 200000000u);
+}

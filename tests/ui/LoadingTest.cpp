@@ -1,0 +1,200 @@
+#include <memory>
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppContext.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "platform/Timer.h"
+
+#include <QListWidget>
+
+using namespace testsupport;
+
+class LoadingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<AppContext> app;
+
+    QString Path(const QString& name) const { return dir->filePath(name); }
+
+    // File > Open, answered with path, through the menu item's real connection.
+    void Open(const QString& path) {
+        dialogs->nextOpen = path;
+        app->Form1->MenuItem2->trigger();
+    }
+
+    QStringList History() const {
+        QStringList paths;
+        for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
+            paths.append(app->Form6->ListBox1->item(i)->text());
+        return paths;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        dialogs = std::make_unique<RecordingDialogs>();
+        app = std::make_unique<AppContext>(*dialogs);
+        app->ProgramPath = Path("kelvaro");
+        app->CreateForms();
+        app->Form1->show();
+    }
+
+    void cleanup() {
+        app.reset();
+        dialogs.reset();
+        dir.reset();
+    }
+
+    void startsWithFiveWindowsAndBlankStatus() {
+        TForm1* f1 = app->Form1;
+        QCOMPARE(f1->windowTitle(), QStringLiteral("Kelvaro"));
+        QCOMPARE(app->Form3->windowTitle(), QStringLiteral("Animation parameters"));
+        QCOMPARE(app->Form4->windowTitle(), QStringLiteral("3D color distribution"));
+        QCOMPARE(app->Form5->windowTitle(), QStringLiteral("About program"));
+        QCOMPARE(app->Form6->windowTitle(), QStringLiteral("History"));
+        for (QWidget* hidden : {static_cast<QWidget*>(app->Form3), static_cast<QWidget*>(app->Form4),
+                                static_cast<QWidget*>(app->Form5), static_cast<QWidget*>(app->Form6)})
+            QVERIFY(!hidden->isVisible());
+        for (QLabel* label : {f1->Label1, f1->Label2, f1->Label3, f1->Label4})
+            QCOMPARE(label->text(), QStringLiteral(" "));
+        QCOMPARE(f1->Rectangle1->FillColor(), 0xFF000000u);
+
+        const AppState& s = app->State;
+        QCOMPARE(s.AppDir, dir->path());
+        QVERIFY(s.ImageFit != nullptr);
+        QCOMPARE(s.CurrentIndex, 0);
+        QVERIFY(!s.SceneReady && !s.SyncingTrackBars && !s.AnimationPaused);
+        QCOMPARE(s.UseCubes, 0);
+        QCOMPARE(s.BuiltCubes, 0);
+        QCOMPARE(s.DayNightSpeed, 1);
+        QCOMPARE(s.Grid.Resolution, 0);
+        QCOMPARE(s.Grid.CellCount, 1);
+        QCOMPARE(s.Grid.Cells[0].Count, 0);
+
+        QVERIFY(f1->Timer1->Enabled());
+        QCOMPARE(f1->Timer1->Interval(), 1000);
+        QVERIFY(!f1->Timer2->Enabled());
+        f1->Timer1Timer();  // no scene yet: Form4 stays hidden
+        QVERIFY(!app->Form4->isVisible());
+    }
+
+    void openShowsThePhotoItsPlaceAndItsGrid() {
+        for (const char* name : {"a.png", "b.png", "d.png"})
+            QVERIFY(SavePng(Filled(2, 2, 0xFF000000u), Path(name)));
+        const QString photo = Path("c.png");
+        QVERIFY(SavePng(Filled(4, 3, 0xFFFFFFFFu), photo));
+
+        Open(photo);
+        QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join('\n')));
+        TForm1* f1 = app->Form1;
+        QCOMPARE(f1->windowTitle(), QStringLiteral("Kelvaro - ") + photo);
+        QCOMPARE(f1->Label1->text(), QStringLiteral("Image resolution: 4x3"));
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 3 from 4"));
+        QCOMPARE(f1->Label3->text(), QStringLiteral(" "));  // the readout waits for the mouse
+        QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(4, 3));
+        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->Form4->isVisible());
+        QCOMPARE(app->State.Grid.Resolution, 50);
+        QCOMPARE(app->State.Grid.CellCount, 125000);
+        QCOMPARE(app->State.Grid.Cells[124999].Count, 10000);
+        QCOMPARE(History(), QStringList{photo});
+        QVERIFY(dialogs->messages.isEmpty());
+
+        // Once a scene exists, a closed Form4 comes back with the next tick.
+        app->Form4->hide();
+        f1->Timer1Timer();
+        QVERIFY(app->Form4->isVisible());
+    }
+
+    void cancellingTheDialogChangesNothing() {
+        Open(QString());
+        QCOMPARE(dialogs->openCalls, 1);
+        QCOMPARE(app->Form1->windowTitle(), QStringLiteral("Kelvaro"));
+        QVERIFY(History().isEmpty());
+        QVERIFY(!app->State.SceneReady);
+        QVERIFY(dialogs->errors.isEmpty());
+    }
+
+    void aPhotoOutsideTheListedKindsCountsAsFileZeroOfZero() {
+        const QString tiff = Path("scan.tif");
+        QVERIFY(Filled(3, 3, 0xFF00FF00u).save(tiff, "tiff"));
+        Open(tiff);
+        QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join('\n')));
+        QCOMPARE(app->Form1->Label2->text(), QStringLiteral("File 0 from 0"));
+    }
+
+    void aFailedLoadKeepsThePreviousPhotoAndScene_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QImage noise(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                noise.setPixel(x, y, 0xFF000000u | quint32((x * 7919 + y * 104729) * 2654435761u >> 8));
+        QByteArray jpeg;
+        {
+            QBuffer b(&jpeg);
+            b.open(QIODevice::WriteOnly);
+            noise.save(&b, "jpg", 90);
+        }
+        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray();
+        QTest::newRow("text") << "notes.jpg" << QByteArray("shopping list: milk, eggs\n");
+        QTest::newRow("truncated jpeg") << "cut.jpg" << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("missing") << "gone.jpg" << QByteArray("-");
+    }
+
+    void aFailedLoadKeepsThePreviousPhotoAndScene() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString good = Path("good.png");
+        QVERIFY(SavePng(Filled(5, 4, 0xFFFF0000u), good));
+        Open(good);
+        QVERIFY(app->State.SceneReady);
+        TForm1* f1 = app->Form1;
+        const QString caption = f1->windowTitle();
+        const QString label1 = f1->Label1->text();
+        const QString label2 = f1->Label2->text();
+
+        const QString bad = Path(name);
+        if (bytes != "-")
+            QVERIFY(WriteFile(bad, bytes));
+        Open(bad);
+
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors[0].contains(bad), qPrintable(dialogs->errors[0]));
+        QVERIFY(!app->State.SceneReady);
+        QCOMPARE(f1->windowTitle(), caption);
+        QCOMPARE(f1->Label1->text(), label1);
+        QCOMPARE(f1->Label2->text(), label2);
+        QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(5, 4));
+        QCOMPARE(f1->ImageViewer1->Bitmap().pixel(0, 0), 0xFFFF0000u);
+        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFFFF0000u, 50)].Count, 10000);
+        // It was chosen, so it is in the history even though it failed.
+        QCOMPARE(History(), (QStringList{good, bad}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+        Open(good);
+        QVERIFY(app->State.SceneReady);
+    }
+
+    void aRebuildWithoutAPhotoSaysOops() {
+        app->Form4->Action1Execute();
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Oops!")});
+        QCOMPARE(app->State.Grid.Resolution, 50);
+        for (int i = 0; i < app->State.Grid.CellCount; ++i)
+            QCOMPARE(app->State.Grid.Cells[i].Count, 0);
+    }
+};
+
+QTEST_MAIN(LoadingTest)
+#include "LoadingTest.moc"

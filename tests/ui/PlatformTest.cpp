@@ -1,0 +1,108 @@
+#include <stdexcept>
+
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include "Error.h"
+#include "TestSupport.h"
+#include "platform/Guard.h"
+#include "platform/Timer.h"
+#include "platform/TrackBar.h"
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void timerWithIntervalZeroNeverFires() {
+        Timer timer(nullptr, 0, true);
+        QSignalSpy ticks(&timer, &Timer::Tick);
+        QTest::qWait(100);
+        QCOMPARE(ticks.count(), 0);
+        QVERIFY(timer.Enabled());
+        QVERIFY(!timer.IsTicking());
+        timer.SetInterval(10);  // a real interval makes it fire
+        QTRY_VERIFY(ticks.count() > 0);
+        timer.SetInterval(0);
+        QTest::qWait(20);
+        const int seen = ticks.count();
+        QTest::qWait(60);
+        QCOMPARE(ticks.count(), seen);
+    }
+
+    void enablingAnEnabledTimerDoesNotRestartIt() {
+        Timer timer(nullptr, 1000, true);
+        QTest::qWait(250);
+        timer.SetEnabled(true);
+        QVERIFY2(timer.RemainingTime() < 850, qPrintable(QString::number(timer.RemainingTime())));
+        timer.SetInterval(1000);  // the same interval changes nothing either
+        QVERIFY(timer.RemainingTime() < 850);
+        timer.SetInterval(2000);  // another interval restarts it
+        QVERIFY(timer.RemainingTime() > 1500);
+        timer.SetEnabled(false);
+        QVERIFY(!timer.IsTicking());
+        Timer off(nullptr, 50, false);
+        QSignalSpy ticks(&off, &Timer::Tick);
+        QTest::qWait(120);
+        QCOMPARE(ticks.count(), 0);
+    }
+
+    void trackBarChangesOncePerRealChange() {
+        TrackBar bar;
+        bar.setMin(10);
+        bar.setMax(100);
+        bar.setValue(50);
+        QSignalSpy changes(&bar, &TrackBar::Change);
+        bar.setValue(50);
+        QCOMPARE(changes.count(), 0);
+        bar.setValue(37.9);
+        QCOMPARE(changes.count(), 1);  // synchronous
+        QCOMPARE(bar.Value(), 37.9);
+        bar.setValue(37.9);
+        QCOMPARE(changes.count(), 1);
+        bar.setValue(1000);  // clamped to the maximum
+        QCOMPARE(bar.Value(), 100.0);
+        QCOMPARE(changes.count(), 2);
+        bar.setValue(500);  // clamps to the value it already has
+        QCOMPARE(changes.count(), 2);
+        bar.setMax(80);  // a narrower range pulls the value in
+        QCOMPARE(bar.Value(), 80.0);
+        QCOMPARE(changes.count(), 3);
+        bar.setMax(400);  // a wider one leaves it
+        QCOMPARE(bar.Value(), 80.0);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void trackBarFollowsTheUserAndClicksEvenWithoutChange() {
+        TrackBar bar;
+        bar.setMin(0);
+        bar.setMax(20);
+        bar.setValue(3);
+        bar.resize(200, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy changes(&bar, &TrackBar::Change);
+        QSignalSpy clicks(&bar, &TrackBar::Click);
+        bar.slider()->setValue(bar.slider()->maximum());  // as a drag to the end would
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(bar.Value(), 20.0);
+        QTest::mouseClick(bar.slider(), Qt::LeftButton, {}, bar.slider()->rect().center());
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void guardShowsWhatAHandlerThrows() {
+        RecordingDialogs dialogs;
+        bool after = false;
+        RunGuarded(dialogs, nullptr, [] { throw KelvaroError(QStringLiteral("Cannot load \"a.jpg\"")); });
+        RunGuarded(dialogs, nullptr, [] { throw std::runtime_error("plain"); });
+        RunGuarded(dialogs, nullptr, [] { throw 42; });
+        RunGuarded(dialogs, nullptr, [&] { after = true; });
+        QCOMPARE(dialogs.errors.size(), 3);
+        QCOMPARE(dialogs.errors[0], QStringLiteral("Cannot load \"a.jpg\""));
+        QCOMPARE(dialogs.errors[1], QStringLiteral("plain"));
+        QVERIFY(!dialogs.errors[2].isEmpty());
+        QVERIFY(after);
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "PlatformTest.moc"
