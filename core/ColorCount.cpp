@@ -1,59 +1,104 @@
 #include "ColorCount.h"
 
 #include <algorithm>
-#include <array>
+#include <barrier>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <new>
 #include <thread>
+
+#include <sys/mman.h>
 
 #include "Error.h"
 
 namespace {
 
-// Cell number = red part + green-blue part; the green-blue table is indexed by
-// the low 16 bits of the pixel, so a pixel costs two table reads.
-struct IndexTables {
-    std::array<std::uint32_t, 256> red;
-    std::vector<std::uint32_t> greenBlue;
-
-    explicit IndexTables(std::int32_t n) : greenBlue(65536) {
-        std::array<std::uint32_t, 256> axis;
-        for (int v = 0; v < 256; ++v)
-            axis[v] = static_cast<std::uint32_t>(ChannelIndex(v, n));
-        for (int v = 0; v < 256; ++v)
-            red[v] = axis[v] * static_cast<std::uint32_t>(n * n);
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                greenBlue[(g << 8) | b] = axis[g] * static_cast<std::uint32_t>(n) + axis[b];
-    }
-};
-
-// Long runs of one colour make consecutive increments hit one counter and wait
-// on each other; four interleaved histograms break that chain.
-constexpr int Lanes = 4;
-
-void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, const IndexTables& t,
-               std::uint32_t* hist, std::size_t cells) {
-    std::uint32_t* h0 = hist;
-    std::uint32_t* h1 = hist + cells;
-    std::uint32_t* h2 = hist + 2 * cells;
-    std::uint32_t* h3 = hist + 3 * cells;
-    const std::uint32_t* red = t.red.data();
-    const std::uint32_t* gb = t.greenBlue.data();
-    const std::int32_t w = view.width;
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const Argb* p = view.row(y);
-        std::int32_t x = 0;
-        for (; x + 4 <= w; x += 4) {
-            const Argb a = p[x], b = p[x + 1], c = p[x + 2], d = p[x + 3];
-            ++h0[red[(a >> 16) & 0xFF] + gb[a & 0xFFFF]];
-            ++h1[red[(b >> 16) & 0xFF] + gb[b & 0xFFFF]];
-            ++h2[red[(c >> 16) & 0xFF] + gb[c & 0xFFFF]];
-            ++h3[red[(d >> 16) & 0xFF] + gb[d & 0xFFFF]];
-        }
-        for (; x < w; ++x)
-            ++h0[red[(p[x] >> 16) & 0xFF] + gb[p[x] & 0xFFFF]];
+// Cell numbers of a run of pixels, computed with plain arithmetic so that the
+// compiler can vectorise it: v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23
+// for every product below 65536.
+__attribute__((target_clones("avx2", "default")))
+void IndexChunk(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_t* out) {
+    const std::uint32_t m = n - 1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t v = p[i];
+        const std::uint32_t r = (((v >> 16) & 0xFF) * m * 0x8081u) >> 23;
+        const std::uint32_t g = (((v >> 8) & 0xFF) * m * 0x8081u) >> 23;
+        const std::uint32_t b = ((v & 0xFF) * m * 0x8081u) >> 23;
+        out[i] = (r * n + g) * n + b;
     }
 }
+
+// Long runs of one colour make consecutive increments hit one counter and wait
+// on each other; interleaved histograms (lanes) break that chain.
+template <int Lanes>
+void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n,
+                     std::uint32_t* hist, std::size_t cells) {
+    std::uint32_t* h[4];
+    for (int k = 0; k < 4; ++k)
+        h[k] = hist + (k % Lanes) * cells;
+    constexpr std::int32_t Chunk = 512;
+    alignas(64) std::uint32_t idx[Chunk];
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const Argb* p = view.row(y);
+        for (std::int32_t x0 = 0; x0 < view.width; x0 += Chunk) {
+            const std::int32_t count = std::min(Chunk, view.width - x0);
+            IndexChunk(p + x0, count, n, idx);
+            std::int32_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                ++h[0][idx[i]];
+                ++h[1][idx[i + 1]];
+                ++h[2][idx[i + 2]];
+                ++h[3][idx[i + 3]];
+            }
+            for (; i < count; ++i)
+                ++h[0][idx[i]];
+        }
+    }
+}
+
+// Lanes pay off when runs of one cell are common; when colours are scattered
+// over a large grid, extra histograms only cost cache.
+int ChooseLanes(const PixelView& view, std::uint32_t n, std::size_t cells) {
+    if (cells * 4 * sizeof(std::uint32_t) <= (std::size_t(512) << 10))
+        return 4;
+    constexpr std::int32_t Rows = 64, Span = 65;
+    std::uint32_t idx[Span];
+    int same = 0, pairs = 0;
+    for (std::int32_t k = 0; k < Rows; ++k) {
+        const std::int32_t y = static_cast<std::int32_t>(std::int64_t(view.height) * k / Rows);
+        const std::int32_t count = std::min(Span, view.width);
+        const std::int32_t x0 = (view.width - count) / 2;
+        IndexChunk(view.row(y) + x0, count, n, idx);
+        for (std::int32_t i = 1; i < count; ++i, ++pairs)
+            same += idx[i] == idx[i - 1];
+    }
+    return 2 * same >= pairs ? 4 : 1;
+}
+
+// A zeroed histogram aligned to huge pages, which the system may back with
+// them: fewer page faults and TLB misses for the large grids.
+class Histogram {
+public:
+    explicit Histogram(std::size_t count) {
+        constexpr std::size_t Huge = std::size_t(2) << 20;
+        const std::size_t bytes = std::max<std::size_t>((count * sizeof(std::uint32_t) + Huge - 1) / Huge, 1) * Huge;
+        data_ = static_cast<std::uint32_t*>(std::aligned_alloc(Huge, bytes));
+        if (!data_)
+            throw std::bad_alloc();
+        madvise(data_, bytes, MADV_HUGEPAGE);
+        std::memset(data_, 0, count * sizeof(std::uint32_t));
+    }
+    ~Histogram() { std::free(data_); }
+    Histogram(const Histogram&) = delete;
+    Histogram& operator=(const Histogram&) = delete;
+    std::uint32_t* data() const { return data_; }
+
+private:
+    std::uint32_t* data_;
+};
 
 }  // namespace
 
@@ -69,32 +114,51 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
                                .arg(view.width)
                                .arg(view.height));
 
-    const IndexTables tables(resolution);
     if (threads <= 0)
         threads = result.total >= (1u << 20) ? int(std::max(1u, std::min(2u, std::thread::hardware_concurrency()))) : 1;
     threads = std::min(threads, view.height);
 
-    std::vector<std::vector<std::uint32_t>> partial(threads);
-    auto work = [&](int i) {
+    const auto n = static_cast<std::uint32_t>(resolution);
+    const int lanes = ChooseLanes(view, n, cells);
+    std::vector<std::unique_ptr<Histogram>> partial(threads);
+    std::vector<std::exception_ptr> failures(threads);
+    std::uint32_t* out = result.perCell.data();
+    std::barrier counted(threads);
+    // Each thread counts its band of rows, then adds up its share of the cells
+    // over every thread's histograms.
+    auto run = [&](int i) {
         const std::int32_t y0 = static_cast<std::int32_t>(std::int64_t(view.height) * i / threads);
         const std::int32_t y1 = static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads);
-        partial[i].assign(cells * Lanes, 0);
-        CountRows(view, y0, y1, tables, partial[i].data(), cells);
+        try {
+            partial[i] = std::make_unique<Histogram>(cells * lanes);
+            if (lanes == 4)
+                CountRows<4>(view, y0, y1, n, partial[i]->data(), cells);
+            else
+                CountRows<1>(view, y0, y1, n, partial[i]->data(), cells);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+        counted.arrive_and_wait();
+        for (const auto& failure : failures)
+            if (failure)
+                return;
+        const std::size_t c0 = cells * i / threads, c1 = cells * (i + 1) / threads;
+        for (const auto& part : partial)
+            for (int lane = 0; lane < lanes; ++lane) {
+                const std::uint32_t* in = part->data() + lane * cells;
+                for (std::size_t c = c0; c < c1; ++c)
+                    out[c] += in[c];
+            }
     };
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(work, i);
-    work(0);
+        helpers.emplace_back(run, i);
+    run(0);
     for (auto& h : helpers)
         h.join();
-
-    std::uint32_t* out = result.perCell.data();
-    for (const auto& part : partial)
-        for (int lane = 0; lane < Lanes; ++lane) {
-            const std::uint32_t* in = part.data() + lane * cells;
-            for (std::size_t i = 0; i < cells; ++i)
-                out[i] += in[i];
-        }
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return result;
 }
 

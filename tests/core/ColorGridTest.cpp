@@ -107,23 +107,26 @@ TEST(AnalyzeImage, PictureWithoutPixelsCountsNothing) {
 
 TEST(CountCells, MatchesOnePixelAtATimeWhateverTheThreads) {
     std::mt19937 random(7);
-    for (int resolution : {10, 37, 100}) {
-        // Odd width exercises the row tails; runs of one colour and random
-        // colours exercise both kinds of photo.
-        Picture picture(1021, 1033);
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                picture.at(x, y) = (y % 3 == 0) ? 0xFF204060u : random();
-        std::vector<std::uint32_t> reference(resolution * resolution * resolution, 0);
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                ++reference[CellIndex(picture.at(x, y), resolution)];
-        for (int threads : {1, 2, 3}) {
-            const CellCounts counts = CountCells(picture.view(), resolution, threads);
-            EXPECT_EQ(counts.total, 1021u * 1033u);
-            EXPECT_EQ(counts.perCell, reference) << "resolution " << resolution << ", threads " << threads;
+    // Odd width exercises the row tails; scattered colours and long runs of
+    // one colour take the two ways of counting.
+    for (const bool runs : {false, true})
+        for (int resolution : {10, 37, 100}) {
+            Picture picture(1021, 1033);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.at(x, y) = runs ? 0xFF000000u | ((x / 100) << 16) | ((y / 7) << 8) | ((x / 50) % 2 ? 9 : 200)
+                                            : (y % 3 == 0 ? 0xFF204060u : Argb(random()));
+            std::vector<std::uint32_t> reference(resolution * resolution * resolution, 0);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    ++reference[CellIndex(picture.at(x, y), resolution)];
+            for (int threads : {1, 2, 3}) {
+                const CellCounts counts = CountCells(picture.view(), resolution, threads);
+                EXPECT_EQ(counts.total, 1021u * 1033u);
+                EXPECT_EQ(counts.perCell, reference)
+                    << (runs ? "runs" : "scattered") << ", resolution " << resolution << ", threads " << threads;
+            }
         }
-    }
 }
 
 TEST(CountCells, PixelTotalIsSixtyFourBit) {

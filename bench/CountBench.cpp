@@ -1,0 +1,125 @@
+// Counting a 24-megapixel photo into the colour grid, and decoding one.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "ColorCount.h"
+#include "ColorGrid.h"
+#include "PhotoLoader.h"
+
+namespace {
+
+constexpr int Width = 6000, Height = 4000;
+
+// Smooth colours with long runs of one cell, as in a real photo.
+const QImage& Coherent() {
+    static const QImage image = [] {
+        QImage im(Width, Height, QImage::Format_ARGB32);
+        for (int y = 0; y < Height; ++y) {
+            auto* row = reinterpret_cast<quint32*>(im.scanLine(y));
+            for (int x = 0; x < Width; ++x) {
+                const int r = int(128 + 100 * std::sin(x * 0.0011 + y * 0.0003));
+                const int g = int(128 + 90 * std::cos(y * 0.0013));
+                const int b = int(128 + 60 * std::sin((x + y) * 0.0007));
+                row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        return im;
+    }();
+    return image;
+}
+
+const QImage& Random() {
+    static const QImage image = [] {
+        QImage im(Width, Height, QImage::Format_ARGB32);
+        std::mt19937 random(5);
+        for (int y = 0; y < Height; ++y) {
+            auto* row = reinterpret_cast<quint32*>(im.scanLine(y));
+            for (int x = 0; x < Width; ++x)
+                row[x] = 0xFF000000u | (random() & 0xFFFFFF);
+        }
+        return im;
+    }();
+    return image;
+}
+
+void Count(benchmark::State& state, const QImage& image, int threads) {
+    const int resolution = int(state.range(0));
+    const PixelView view = ViewOf(image);
+    for (auto _ : state) {
+        CellCounts counts = CountCells(view, resolution, threads);
+        benchmark::DoNotOptimize(counts.perCell.data());
+    }
+    state.counters["Gpx/s"] =
+        benchmark::Counter(double(Width) * Height * state.iterations() / 1e9, benchmark::Counter::kIsRate);
+}
+
+void Analyze(benchmark::State& state, const QImage& image) {
+    const int resolution = int(state.range(0));
+    ColorGrid grid;
+    grid.Resolution = resolution;
+    grid.CellCount = resolution * resolution * resolution;
+    for (auto _ : state) {
+        grid.InitSpheres();
+        AnalyzeImage(grid, ViewOf(image));
+        benchmark::DoNotOptimize(grid.Cells.get());
+    }
+}
+
+void BM_CountCoherent(benchmark::State& s) { Count(s, Coherent(), 0); }
+void BM_CountRandom(benchmark::State& s) { Count(s, Random(), 0); }
+void BM_CountCoherentOneThread(benchmark::State& s) { Count(s, Coherent(), 1); }
+void BM_CountRandomOneThread(benchmark::State& s) { Count(s, Random(), 1); }
+// The whole analysis: fresh grid, count, shares.
+void BM_AnalyzeCoherent(benchmark::State& s) { Analyze(s, Coherent()); }
+void BM_AnalyzeRandom(benchmark::State& s) { Analyze(s, Random()); }
+
+const QString& JpegPath() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("photo24.jpg"));
+        Coherent().save(p, "jpg", 90);
+        return p;
+    }();
+    return path;
+}
+
+void BM_DecodeJpeg24(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage image = LoadPhoto(JpegPath());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_DecodeAndCountJpeg24(benchmark::State& state) {
+    for (auto _ : state) {
+        const QImage image = LoadPhoto(JpegPath());
+        CellCounts counts = CountCells(ViewOf(image), 50);
+        benchmark::DoNotOptimize(counts.perCell.data());
+    }
+}
+
+}  // namespace
+
+#define RESOLUTIONS ->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_CountCoherent) RESOLUTIONS;
+BENCHMARK(BM_CountRandom) RESOLUTIONS;
+BENCHMARK(BM_CountCoherentOneThread) RESOLUTIONS;
+BENCHMARK(BM_CountRandomOneThread) RESOLUTIONS;
+BENCHMARK(BM_AnalyzeCoherent) RESOLUTIONS;
+BENCHMARK(BM_AnalyzeRandom) RESOLUTIONS;
+BENCHMARK(BM_DecodeJpeg24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeAndCountJpeg24)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
