@@ -1,11 +1,11 @@
 #include <memory>
 
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "AppContext.h"
+#include "PhotoFiles.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -38,6 +38,16 @@ class LoadingTest : public QObject {
         for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
             paths.append(app->Form6->ListBox1->item(i)->text());
         return paths;
+    }
+
+    // For a person to look at: KELVARO_SCREENSHOTS=folder saves what the windows show.
+    void SaveScreenshots(const QString& stem) {
+        const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        app->Form1->grab().save(folder + "/" + stem + "-main.png");
+        app->Form4->grab().save(folder + "/" + stem + "-3d.png");
     }
 
 private slots:
@@ -93,23 +103,32 @@ private slots:
         for (const char* name : {"a.png", "b.png", "d.png"})
             QVERIFY(SavePng(Filled(2, 2, 0xFF000000u), Path(name)));
         const QString photo = Path("c.png");
-        QVERIFY(SavePng(Filled(4, 3, 0xFFFFFFFFu), photo));
+        QImage gradient(400, 300, QImage::Format_ARGB32);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                gradient.setPixel(x, y, 0xFFFFFFFFu);
+        for (int y = 100; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                gradient.setPixel(x, y, qRgb(255 * x / 399, 255 - 255 * x / 399, y));
+        QVERIFY(SavePng(gradient, photo));
 
         Open(photo);
         QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join('\n')));
         TForm1* f1 = app->Form1;
         QCOMPARE(f1->windowTitle(), QStringLiteral("Kelvaro - ") + photo);
-        QCOMPARE(f1->Label1->text(), QStringLiteral("Image resolution: 4x3"));
+        QCOMPARE(f1->Label1->text(), QStringLiteral("Image resolution: 400x300"));
         QCOMPARE(f1->Label2->text(), QStringLiteral("File 3 from 4"));
         QCOMPARE(f1->Label3->text(), QStringLiteral(" "));  // the readout waits for the mouse
-        QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(4, 3));
+        QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(400, 300));
         QVERIFY(app->State.SceneReady);
         QVERIFY(app->Form4->isVisible());
         QCOMPARE(app->State.Grid.Resolution, 50);
         QCOMPARE(app->State.Grid.CellCount, 125000);
-        QCOMPARE(app->State.Grid.Cells[124999].Count, 10000);
+        QCOMPARE(app->State.Grid.Cells[124999].Count, 6666);  // two thirds white
         QCOMPARE(History(), QStringList{photo});
         QVERIFY(dialogs->messages.isEmpty());
+
+        SaveScreenshots(QStringLiteral("loaded"));
 
         // Once a scene exists, a closed Form4 comes back with the next tick.
         app->Form4->hide();
@@ -137,19 +156,13 @@ private slots:
     void aFailedLoadKeepsThePreviousPhotoAndScene_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QImage noise(64, 64, QImage::Format_RGB32);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                noise.setPixel(x, y, 0xFF000000u | quint32((x * 7919 + y * 104729) * 2654435761u >> 8));
-        QByteArray jpeg;
-        {
-            QBuffer b(&jpeg);
-            b.open(QIODevice::WriteOnly);
-            noise.save(&b, "jpg", 90);
-        }
+        const QByteArray jpeg = photofiles::Encode(photofiles::Noise(64, 64), "jpg", 90);
+        const QByteArray png = photofiles::Encode(photofiles::Noise(64, 64), "png");
         QTest::newRow("zero bytes") << "empty.jpg" << QByteArray();
         QTest::newRow("text") << "notes.jpg" << QByteArray("shopping list: milk, eggs\n");
         QTest::newRow("truncated jpeg") << "cut.jpg" << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("broken crc") << "crc.png" << photofiles::WithBrokenIdatCrc(png);
+        QTest::newRow("absurd header") << "huge.png" << photofiles::HugePngHeader(60000, 60000);
         QTest::newRow("missing") << "gone.jpg" << QByteArray("-");
     }
 
