@@ -3,7 +3,9 @@
 #include "AppContext.h"
 
 TForm3::TForm3(AppContext& app) : app_(app) {
-    setWindowTitle(QStringLiteral("Animation parameters"));
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(349, 509);
+    TrackBar1->setValue(50);
+    TrackBar2->setValue(0);
+    TrackBar3->setValue(2);
 }

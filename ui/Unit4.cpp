@@ -1,36 +1,74 @@
 #include "Unit4.h"
 
+#include <QWheelEvent>
+
 #include "AppContext.h"
 #include "PhotoLoader.h"
+#include "SceneBuild.h"
 #include "Unit1.h"
+#include "Unit3.h"
+#include "ViewStatus.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/Timer.h"
 
 TForm4::TForm4(AppContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
+    Timer2 = new Timer(this, 500, false);
+    Viewport3D1->SetScene(&Scene);
+
     app_.State.Grid.SetPlaceholder();
     TrackBar1->setMin(float(-ShiftLimit));
     TrackBar1->setMax(float(ShiftLimit));
     TrackBar2->setMin(float(-ShiftLimit));
     TrackBar2->setMax(float(ShiftLimit));
-    TrackBar4->setMax(MaxDistance);
+    TrackBar4->setMax(float(MaxDistance));
+
+    Dialogs& d = app_.dialogs;
+    connect(TrackBar1, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar1Change));
+    connect(TrackBar2, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar2Change));
+    connect(TrackBar3, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar3Change));
+    connect(TrackBar4, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar4Change));
+    connect(TrackBar5, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar5Change));
+    connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm4::Timer2Timer));
+    connect(Viewport3D1, &Viewport3D::MouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, double x, double y) {
+        Guard([&] { Viewport3D1MouseDown(button, float(x), float(y)); });
+    });
+    connect(Viewport3D1, &Viewport3D::MouseMove, this, [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
+        Guard([&] { Viewport3D1MouseMove(buttons, float(x), float(y)); });
+    });
+    connect(Viewport3D1, &Viewport3D::MouseWheel, this, [this](int delta) { Guard([&] { FormMouseWheel(delta); }); });
+    connect(Viewport3D1, &Viewport3D::RenderFailed, this,
+            [this](const QString& reason) { app_.dialogs.ShowError(isVisible() ? this : nullptr, reason); });
 }
 
 TForm4::~TForm4() = default;
 
+void TForm4::Guard(const std::function<void()>& handler) { RunGuarded(app_.dialogs, this, handler); }
+
 void TForm4::Action1Execute() {
     const BusyCursor busy;
-    ColorGrid& grid = app_.State.Grid;
+    AppState& s = app_.State;
+    ColorGrid& grid = s.Grid;
     DeleteSpheresExecute();
     grid.Resolution = static_cast<std::int32_t>(TrackBar3->Value());
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     InitSpheresExecute();
     AnalyzeImageExecute();
+    CreateSpheresExecute();
+    s.BuiltCubes = s.UseCubes;
+    const ShapeLook look = ComputeLook(TrackBar5->Value(), grid.Resolution, app_.Form3->TrackBar5->Value(),
+                                       app_.Form3->TrackBar6->Value());
+    PlaceShapes(grid, Scene, s.UseCubes, look, [this](const QString& text) { app_.dialogs.ShowMessage(this, text); });
+    Viewport3D1->update();
 }
 
-void TForm4::DeleteSpheresExecute() { app_.State.Grid.ReleaseCells(); }
+void TForm4::DeleteSpheresExecute() {
+    DeleteSpheres(app_.State.Grid, Scene, app_.State.BuiltCubes);
+    Viewport3D1->update();
+}
 
 void TForm4::InitSpheresExecute() { app_.State.Grid.InitSpheres(); }
 
@@ -39,9 +77,95 @@ void TForm4::AnalyzeImageExecute() {
         app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
 }
 
+void TForm4::CreateSpheresExecute() { CreateSpheres(app_.State.Grid, Scene, app_.State.UseCubes); }
+
+void TForm4::UpdateStatusBarExecute() {
+    Label1->setText(ViewStatusLabel1(app_.State.Grid.Resolution, TrackBar5->Value(), Dummy1.RotationAngle));
+    Label2->setText(ViewStatusLabel2());
+    Label3->setText(ViewStatusLabel3(TrackBar1->Value(), TrackBar2->Value(), TrackBar4->Value() - Camera1.Position.Z));
+}
+
+void TForm4::TrackBar1Change() {
+    if (app_.State.SyncingTrackBars)
+        return;
+    Dummy1.Position.X = float(TrackBar1->Value());
+    Viewport3D1->update();
+}
+
+void TForm4::TrackBar2Change() {
+    if (app_.State.SyncingTrackBars)
+        return;
+    Dummy1.Position.Y = float(TrackBar2->Value());
+    Viewport3D1->update();
+}
+
+void TForm4::TrackBar4Change() {
+    if (app_.State.SyncingTrackBars)
+        return;
+    Dummy1.Position.Z = float(TrackBar4->Value());
+    Viewport3D1->update();
+}
+
+void TForm4::TrackBar3Change() {
+    if (app_.State.SyncingTrackBars)
+        return;
+    Timer2->SetEnabled(true);
+}
+
+void TForm4::TrackBar5Change() {
+    if (app_.State.SyncingTrackBars)
+        return;
+    Timer2->SetEnabled(true);
+}
+
+void TForm4::Timer2Timer() {
+    Timer2->SetEnabled(false);
+    Action1Execute();
+}
+
+void TForm4::Viewport3D1MouseDown(Qt::MouseButton, float x, float y) {
+    LastMouseX = x;
+    LastMouseY = y;
+    app_.State.AnimationPaused = true;
+    Dummy1.RotationAngle.Z = 0;
+    Viewport3D1->update();
+}
+
+void TForm4::Viewport3D1MouseMove(Qt::MouseButtons buttons, float x, float y) {
+    if (!(buttons & Qt::LeftButton))
+        return;
+    Dummy1.RotationAngle.X = float(double(Dummy1.RotationAngle.X) + double(y - LastMouseY) * 0.3);
+    Dummy1.RotationAngle.Y = float(double(Dummy1.RotationAngle.Y) - double(x - LastMouseX) * 0.3);
+    LastMouseX = x;
+    LastMouseY = y;
+    Viewport3D1->update();
+}
+
+void TForm4::FormMouseWheel(int wheelDelta) {
+    AppState& s = app_.State;
+    if (!s.SceneReady)
+        return;
+    const int steps = wheelDelta / 120;
+    double z = steps * ZoomStep + double(Dummy1.Position.Z);
+    if (z < 0)
+        z = 0;
+    else if (z > MaxDistance)
+        z = MaxDistance;
+    Dummy1.Position.Z = float(z);
+    s.SyncingTrackBars = true;
+    TrackBar4->setValue(Dummy1.Position.Z);
+    s.SyncingTrackBars = false;
+    Viewport3D1->update();
+}
+
 void TForm4::FormResize() { TrackBar3->setFixedHeight(int(Panel1->height() * 0.5)); }
 
 void TForm4::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    RunGuarded(app_.dialogs, this, [this] { FormResize(); });
+    Guard([this] { FormResize(); });
+}
+
+void TForm4::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    Guard([&] { FormMouseWheel(delta); });
 }

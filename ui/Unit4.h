@@ -1,26 +1,52 @@
 #pragma once
 #include <QWidget>
 
+#include "SceneModel.h"
 #include "ui_Unit4.h"
 
 struct AppContext;
+class Timer;
 
-// "3D color distribution": the colour grid of the current photo as a scene.
+// "3D color distribution": the colour grid of the current photo as a scene
+// of spheres or cubes in the RGB cube, with the controls that turn, shift and
+// zoom it.
 class TForm4 : public QWidget, public Ui::TForm4Design {
     Q_OBJECT
 public:
     explicit TForm4(AppContext& app);
     ~TForm4() override;
 
+    SceneModel Scene;
+    SceneNode& Dummy1 = Scene.Dummy1;
+    Camera& Camera1 = Scene.Camera1;
+    Timer* Timer2;  // the delayed rebuild
+    float LastMouseX = 0;
+    float LastMouseY = 0;
+
     void Action1Execute();  // the full rebuild
     void DeleteSpheresExecute();
     void InitSpheresExecute();
     void AnalyzeImageExecute();
+    void CreateSpheresExecute();
+    void UpdateStatusBarExecute();
+
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void TrackBar3Change();
+    void TrackBar4Change();
+    void TrackBar5Change();
+    void Timer2Timer();
+    void Viewport3D1MouseDown(Qt::MouseButton button, float x, float y);
+    void Viewport3D1MouseMove(Qt::MouseButtons buttons, float x, float y);
+    void FormMouseWheel(int wheelDelta);
     void FormResize();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Guard(const std::function<void()>& handler);
+
     AppContext& app_;
 };

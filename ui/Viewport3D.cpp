@@ -1,8 +1,27 @@
 #include "Viewport3D.h"
 
-#include <QPainter>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
-Viewport3D::Viewport3D(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+#include "OffscreenRenderer.h"
+#include "SceneModel.h"
+#include "SceneRenderer.h"
+
+Viewport3D::Viewport3D(QWidget* parent) : QOpenGLWidget(parent), renderer_(std::make_unique<SceneRenderer>()) {
+    setFormat(SceneSurfaceFormat());
+    setMouseTracking(true);
+}
+
+Viewport3D::~Viewport3D() {
+    // The renderer dies before the base class destroys the context.
+    if (QOpenGLContext* c = context()) {
+        disconnect(c, nullptr, this, nullptr);
+        ReleaseGL();
+    }
+}
 
 void Viewport3D::SetColor(std::uint32_t argb) {
     if (argb == color_)
@@ -11,7 +30,51 @@ void Viewport3D::SetColor(std::uint32_t argb) {
     update();
 }
 
-void Viewport3D::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgb(color_ | 0xFF000000u));
+void Viewport3D::initializeGL() {
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &Viewport3D::ReleaseGL, Qt::UniqueConnection);
+    if (!renderer_->Initialize())
+        Fail(renderer_->error());
+}
+
+void Viewport3D::paintGL() {
+    static const SceneModel empty;
+    renderer_->Render(scene_ ? *scene_ : empty, QSize(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF())),
+                      color_);
+}
+
+void Viewport3D::ReleaseGL() {
+    makeCurrent();
+    renderer_->Release();
+    doneCurrent();
+}
+
+void Viewport3D::Fail(const QString& reason) {
+    if (failure_ == reason)
+        return;
+    failure_ = reason;
+    // The reason stays on the view itself, not just in a box that is gone once read.
+    if (!failureLabel_) {
+        failureLabel_ = new QLabel(this);
+        failureLabel_->setWordWrap(true);
+        failureLabel_->setAlignment(Qt::AlignCenter);
+        failureLabel_->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(failureLabel_);
+    }
+    failureLabel_->setText(reason);
+    failureLabel_->show();
+    emit RenderFailed(reason);
+}
+
+void Viewport3D::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event->button(), event->modifiers(), event->position().x(), event->position().y());
+}
+
+void Viewport3D::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(event->buttons(), event->modifiers(), event->position().x(), event->position().y());
+}
+
+void Viewport3D::wheelEvent(QWheelEvent* event) {
+    emit MouseWheel(event->angleDelta().y());
+    event->accept();
 }

@@ -1,19 +1,47 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
-#include <QWidget>
+#include <QOpenGLWidget>
 
-// The 3D view of the colour distribution.
-class Viewport3D : public QWidget {
+class QLabel;
+class SceneModel;
+class SceneRenderer;
+
+// The 3D view: draws its scene over its background colour, and only when
+// asked to (update()) or resized.
+class Viewport3D : public QOpenGLWidget {
     Q_OBJECT
 public:
     explicit Viewport3D(QWidget* parent = nullptr);
+    ~Viewport3D() override;
+
+    void SetScene(const SceneModel* scene) { scene_ = scene; }
     std::uint32_t Color() const { return color_; }
     void SetColor(std::uint32_t argb);
+    // Why the view cannot be drawn; empty while it can.
+    const QString& Failure() const { return failure_; }
+
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double x, double y);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, double x, double y);
+    void MouseWheel(int delta);
+    void RenderFailed(const QString& reason);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void ReleaseGL();
+    void Fail(const QString& reason);
+
+    const SceneModel* scene_ = nullptr;
+    std::unique_ptr<SceneRenderer> renderer_;
     std::uint32_t color_ = 0xFFFFFFFFu;
+    QString failure_;
+    QLabel* failureLabel_ = nullptr;
 };

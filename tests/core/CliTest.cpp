@@ -56,3 +56,42 @@ TEST(Cli, ErrorsAndHelp) {
     EXPECT_TRUE(help.out.contains("grid PHOTO"));
     EXPECT_TRUE(help.out.contains("share"));
 }
+
+TEST(Cli, RenderDrawsTheDistributionToAPng) {
+    QTemporaryDir dir;
+    QImage photo(30, 10, QImage::Format_ARGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 30; ++x)
+            photo.setPixel(x, y, x < 10 ? 0xFFFF0000u : x < 20 ? 0xFF00FF00u : 0xFF0000FFu);
+    const QString in = dir.filePath("primaries.png"), out = dir.filePath("cube view.png");
+    ASSERT_TRUE(photo.save(in));
+    const CliRun run = Cli({"render", in, "-o", out, "--resolution", "10", "--scale", "10", "--size", "320x240"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(out);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    // At zero rotation the red shape stands right of the centre, the green one below it.
+    int redRight = 0, greenBelow = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const QRgb c = image.pixel(x, y);
+            redRight += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60 && x > 160;
+            greenBelow += qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60 && y > 120;
+        }
+    EXPECT_GT(redRight, 20);
+    EXPECT_GT(greenBelow, 20);
+
+    const CliRun cubes = Cli({"render", in, "-o", out, "--cubes", "--rotation", "30,-40,5", "--size=64x48"});
+    EXPECT_EQ(cubes.exitCode, 0) << cubes.err.toStdString();
+    EXPECT_EQ(QImage(out).size(), QSize(64, 48));
+
+    for (const QStringList& bad :
+         {QStringList{"render", in}, QStringList{"render", in, "-o"}, QStringList{"render", in, "-o", out, "--scale", "101"},
+          QStringList{"render", in, "-o", out, "--size", "0x10"}, QStringList{"render", in, "-o", out, "--size", "big"},
+          QStringList{"render", in, "-o", out, "--rotation", "1,2"}, QStringList{"render", "-o", out}}) {
+        const CliRun r = Cli(bad);
+        EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
+    }
+    const CliRun missing = Cli({"render", dir.filePath("none.jpg"), "-o", out});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("none.jpg"));
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+
+#include <QString>
+
+#include "ColorGrid.h"
+#include "SceneModel.h"
+
+// The opaque grey whose red, green and blue all equal level.
+constexpr Argb GreyOf(std::int32_t level) {
+    return 0xFF000000u + static_cast<Argb>(level) * 0x010101u;
+}
+
+// The colour a cell stands for: index i of n gives i * 255 / (n - 1).
+constexpr Argb CellColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t resolution) {
+    const std::int32_t m = resolution - 1;
+    return 0xFF000000u + static_cast<Argb>(r * 255 / m) * 0x10000u + static_cast<Argb>(g * 255 / m) * 0x100u +
+           static_cast<Argb>(b * 255 / m);
+}
+
+// What every shape of a rebuild shares.
+struct ShapeLook {
+    double SizeFactor = 0;
+    Argb DiffuseColor = 0;
+    Argb SpecularColor = 0;
+};
+
+// scaleValue 0..100, resolution 10..100, the two grey levels 0..50 (truncated).
+ShapeLook ComputeLook(double scaleValue, std::int32_t resolution, double diffuseLevel, double specularLevel);
+
+// Releases the shape (of the kind last built) and material of every occupied
+// cell, then the array.
+void DeleteSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes);
+
+// One material and one shape of the kind to use for every occupied cell.
+void CreateSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t useCubes);
+
+// Places, sizes and colours the shapes, visiting every cell in number order.
+// A cell whose writes fail is reported through reportCell ("p=... Count=...")
+// and the loop goes on with the next cell.
+void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes, const ShapeLook& look,
+                 const std::function<void(const QString&)>& reportCell);
+
+// X, Y or Z of axis index i at resolution n: i * 256 / (n - 1) - 128.
+inline float AxisPosition(std::int32_t i, std::int32_t resolution) {
+    return static_cast<float>(i * 256.0 / (resolution - 1) - 128.0);
+}
+
+struct RebuildSettings {
+    std::int32_t Resolution = 50;
+    double Scale = 50;
+    std::int32_t UseCubes = 0;
+    double DiffuseLevel = 20;
+    double SpecularLevel = 20;
+};
+
+// The whole rebuild of the 3D window for one picture, in the window's order:
+// release, allocate, count, create, place. builtCubes is read and updated.
+// Returns false when the picture had no pixels (the window says "Oops!").
+bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
+                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell);

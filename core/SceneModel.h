@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ColorGrid.h"
+#include "PixelView.h"
+
+struct Vec3f {
+    float X = 0, Y = 0, Z = 0;
+};
+
+enum class ShapeKind { Sphere, Cube };
+
+// A light material: ambient, diffuse and specular colours and shininess.
+struct LightMaterial {
+    Argb Ambient = 0xFF202020u;
+    Argb Diffuse = 0xFFFFFFFFu;
+    Argb Specular = 0xFF606060u;
+    Argb Emissive = 0x00000000u;
+    float Shininess = 30.0f;
+};
+
+// A sphere (diameter 1) or cube (edge 1) child of Dummy1, sized by its scale.
+struct Shape {
+    ShapeKind Kind = ShapeKind::Sphere;
+    Vec3f Position;
+    Vec3f Scale{1, 1, 1};
+    bool Visible = true;
+    SceneHandle Material = NoHandle;
+};
+
+// The scene node whose position and rotation are the view.
+struct SceneNode {
+    Vec3f Position;
+    Vec3f RotationAngle;  // degrees about X, Y, Z
+};
+
+struct DirectionalLight {
+    Argb Color;
+    Vec3f Position;
+    Vec3f RotationAngle;  // the light shines along +Z turned by this
+};
+
+struct Camera {
+    Vec3f Position{0, 0, -400};
+    float AngleOfView = 45.0f;  // vertical, degrees
+};
+
+// A thin axis cylinder along its own Y, with an unlit colour.
+struct AxisCylinder {
+    Argb Color;
+    Vec3f Position;
+    Vec3f RotationAngle;
+    float Length = 256.0f;
+    float Thickness = 0.5f;
+};
+
+// The retained scene of the 3D window. Shapes and materials are records in
+// pools, referenced by handle; creating and releasing them allocates nothing
+// once the pools have grown. Every change of a shape or material bumps
+// Revision(), so a renderer knows when to upload them again.
+class SceneModel {
+public:
+    SceneModel();
+
+    SceneNode Dummy1;
+    Camera Camera1;
+    DirectionalLight Light1;
+    DirectionalLight Light2;
+    AxisCylinder Cylinder1, Cylinder2, Cylinder3;
+
+    SceneHandle CreateMaterial();
+    void DestroyMaterial(SceneHandle material);
+    const LightMaterial& MaterialAt(SceneHandle material) const;
+    LightMaterial& EditMaterial(SceneHandle material);
+
+    SceneHandle CreateShape(ShapeKind kind);
+    void DestroyShape(SceneHandle shape);
+    const Shape& ShapeAt(SceneHandle shape) const;
+    Shape& EditShape(SceneHandle shape);
+
+    // Every live shape with its material, in no particular order.
+    template <class F>
+    void ForEachShape(F&& f) const {
+        for (std::size_t i = 0; i < shapes_.size(); ++i)
+            if (shapeAlive_[i])
+                f(shapes_[i], MaterialOrDefault(shapes_[i].Material));
+    }
+    int ShapeCount() const { return liveShapes_; }
+    int ShapeCount(ShapeKind kind) const;
+    int MaterialCount() const { return liveMaterials_; }
+    std::uint64_t Revision() const { return revision_; }
+
+private:
+    const LightMaterial& MaterialOrDefault(SceneHandle h) const {
+        static const LightMaterial fallback;
+        return h >= 0 && static_cast<std::size_t>(h) < materials_.size() && materialAlive_[h] ? materials_[h] : fallback;
+    }
+
+    std::vector<Shape> shapes_;
+    std::vector<char> shapeAlive_;
+    std::vector<SceneHandle> freeShapes_;
+    std::vector<LightMaterial> materials_;
+    std::vector<char> materialAlive_;
+    std::vector<SceneHandle> freeMaterials_;
+    int liveShapes_ = 0;
+    int liveMaterials_ = 0;
+    std::uint64_t revision_ = 0;
+};

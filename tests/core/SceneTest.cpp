@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ColorCount.h"
+#include "SceneBuild.h"
+#include "SceneModel.h"
+#include "ViewStatus.h"
+
+namespace {
+
+// Rebuilds of one scene from pictures given as ARGB pixels.
+struct Rebuild {
+    ColorGrid grid;
+    SceneModel scene;
+    std::int32_t builtCubes = 0;
+    std::vector<QString> reports;
+
+    Rebuild() { grid.SetPlaceholder(); }
+
+    void Run(const std::vector<Argb>& pixels, int width, int resolution, double scale, std::int32_t useCubes,
+             double diffuse = 20, double specular = 20) {
+        const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), width,
+                             pixels.empty() ? 0 : int(pixels.size()) / width, std::ptrdiff_t(width * 4)};
+        const bool counted = RebuildColorScene(grid, scene, builtCubes, view,
+                                               {resolution, scale, useCubes, diffuse, specular},
+                                               [this](const QString& text) { reports.push_back(text); });
+        EXPECT_EQ(counted, !pixels.empty());
+    }
+
+    const ColorCell& Cell(int index) const { return grid.Cells[index]; }
+};
+
+}  // namespace
+
+TEST(SceneBuild, AllWhitePictureGivesOneLargeWhiteShapeInTheCorner) {
+    for (const std::int32_t cubes : {0, 1}) {
+        Rebuild r;
+        r.Run(std::vector<Argb>(12, 0xFFFFFFFFu), 4, 50, 50, cubes);
+        EXPECT_EQ(r.scene.ShapeCount(), 1);
+        const ColorCell& cell = r.Cell(124999);
+        const Shape& shape = r.scene.ShapeAt(cubes ? cell.Cube : cell.Sphere);
+        EXPECT_EQ(shape.Kind, cubes ? ShapeKind::Cube : ShapeKind::Sphere);
+        EXPECT_FLOAT_EQ(shape.Position.X, 128);
+        EXPECT_FLOAT_EQ(shape.Position.Y, 128);
+        EXPECT_FLOAT_EQ(shape.Position.Z, 128);
+        EXPECT_NEAR(shape.Scale.X, 55.15, 0.01);
+        EXPECT_EQ(shape.Scale.X, shape.Scale.Y);
+        EXPECT_EQ(shape.Scale.X, shape.Scale.Z);
+        const LightMaterial& m = r.scene.MaterialAt(cell.Material);
+        EXPECT_EQ(m.Ambient, 0xFFFFFFFFu);
+        EXPECT_EQ(m.Diffuse, 0xFF141414u);
+        EXPECT_EQ(m.Specular, 0xFF141414u);
+        EXPECT_EQ(m.Shininess, 30.0f);
+        EXPECT_EQ(shape.Material, cell.Material);
+    }
+}
+
+TEST(SceneBuild, ColoursGreysAndPlaces) {
+    EXPECT_EQ(CellColor(4, 0, 9, 10), 0xFF7100FFu);
+    EXPECT_EQ(CellColor(0, 0, 0, 10), 0xFF000000u);
+    EXPECT_EQ(CellColor(99, 99, 99, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(GreyOf(0), 0xFF000000u);
+    EXPECT_EQ(GreyOf(50), 0xFF323232u);
+    EXPECT_EQ(ComputeLook(50, 50, 50.9, 0.5).DiffuseColor, 0xFF323232u);
+    EXPECT_EQ(ComputeLook(50, 50, 50.9, 0.5).SpecularColor, 0xFF000000u);
+    EXPECT_DOUBLE_EQ(ComputeLook(50, 50, 20, 20).SizeFactor, 2.56);
+    EXPECT_DOUBLE_EQ(ComputeLook(0, 10, 20, 20).SizeFactor, 0.0);
+
+    EXPECT_FLOAT_EQ(AxisPosition(0, 10), -128);
+    EXPECT_NEAR(AxisPosition(1, 10), -99.56, 0.01);
+    EXPECT_NEAR(AxisPosition(2, 10), -71.11, 0.01);
+    EXPECT_FLOAT_EQ(AxisPosition(9, 10), 128);
+    EXPECT_NEAR(AxisPosition(1, 100) - AxisPosition(0, 100), 2.586, 0.001);
+    EXPECT_FLOAT_EQ(AxisPosition(99, 100), 128);
+}
+
+TEST(SceneBuild, ShapeEdgeFollowsTheCubeRootOfTheShare) {
+    // 10000 pixels: 8 of one colour, 1 of another, the rest black.
+    std::vector<Argb> pixels(10000, 0xFF000000u);
+    for (int i = 0; i < 8; ++i)
+        pixels[i] = 0xFFFF0000u;
+    pixels[8] = 0xFF0000FFu;
+    Rebuild r;
+    r.Run(pixels, 100, 50, 50, 0);
+    EXPECT_NEAR(r.scene.ShapeAt(r.Cell(CellIndex(0xFFFF0000u, 50)).Sphere).Scale.X, 5.12, 1e-5);
+    EXPECT_NEAR(r.scene.ShapeAt(r.Cell(CellIndex(0xFF0000FFu, 50)).Sphere).Scale.X, 2.56, 1e-5);
+    const Shape& red = r.scene.ShapeAt(r.Cell(CellIndex(0xFFFF0000u, 50)).Sphere);
+    EXPECT_FLOAT_EQ(red.Position.X, 128);
+    EXPECT_FLOAT_EQ(red.Position.Y, -128);
+
+    r.Run(pixels, 100, 50, 0, 0);  // scale 0: the shapes exist but have no size
+    EXPECT_EQ(r.scene.ShapeCount(), 3);
+    r.scene.ForEachShape([](const Shape& s, const LightMaterial&) { EXPECT_EQ(s.Scale.X, 0.0f); });
+}
+
+TEST(SceneBuild, SwitchingKindReleasesTheOldKind) {
+    std::vector<Argb> pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    Rebuild r;
+    r.Run(pixels, 2, 10, 50, 0);
+    EXPECT_EQ(r.scene.ShapeCount(ShapeKind::Sphere), 4);
+    r.Run(pixels, 2, 10, 50, 1);
+    EXPECT_EQ(r.scene.ShapeCount(ShapeKind::Sphere), 0);
+    EXPECT_EQ(r.scene.ShapeCount(ShapeKind::Cube), 4);
+    EXPECT_EQ(r.scene.MaterialCount(), 4);
+    EXPECT_EQ(r.Cell(900).Sphere, NoHandle);
+    // Many rebuilds keep exactly one shape and one material per occupied cell.
+    for (int i = 0; i < 20; ++i)
+        r.Run(pixels, 2, 10 + i, 50, i % 2);
+    EXPECT_EQ(r.scene.ShapeCount(), 4);
+    EXPECT_EQ(r.scene.MaterialCount(), 4);
+    EXPECT_TRUE(r.reports.empty());
+}
+
+TEST(SceneBuild, NoPictureLeavesNoShapes) {
+    Rebuild r;
+    r.Run({}, 1, 50, 50, 0);
+    EXPECT_EQ(r.scene.ShapeCount(), 0);
+    EXPECT_EQ(r.scene.MaterialCount(), 0);
+}
+
+TEST(SceneBuild, AFailedWriteIsReportedAndTheLoopGoesOn) {
+    std::vector<Argb> pixels = {0xFF000000u, 0xFFFFFFFFu};
+    Rebuild r;
+    r.Run(pixels, 2, 50, 50, 0);
+    // Break the white cell's shape, then place again.
+    r.scene.DestroyShape(r.grid.Cells[124999].Sphere);
+    PlaceShapes(r.grid, r.scene, 0, ComputeLook(30, 50, 20, 20), [&](const QString& t) { r.reports.push_back(t); });
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0], QStringLiteral("p=124999 Count=5000"));
+    EXPECT_NEAR(r.scene.ShapeAt(r.Cell(0).Sphere).Scale.X, 30 * 0.01 * 256 / 50 * std::cbrt(5000.0), 1e-3);
+}
+
+TEST(SceneModel, HandlesAreReusedAndCheckedAndChangesCounted) {
+    SceneModel scene;
+    const std::uint64_t r0 = scene.Revision();
+    const SceneHandle a = scene.CreateShape(ShapeKind::Sphere);
+    const SceneHandle m = scene.CreateMaterial();
+    scene.EditShape(a).Material = m;
+    EXPECT_GT(scene.Revision(), r0);
+    scene.DestroyShape(a);
+    EXPECT_THROW(scene.ShapeAt(a), std::exception);
+    EXPECT_THROW(scene.DestroyShape(a), std::exception);
+    EXPECT_THROW(scene.MaterialAt(NoHandle), std::exception);
+    const SceneHandle b = scene.CreateShape(ShapeKind::Cube);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(scene.ShapeAt(b).Kind, ShapeKind::Cube);
+    EXPECT_EQ(scene.ShapeAt(b).Scale.X, 1.0f);  // a fresh record, not the old one
+    EXPECT_EQ(scene.ShapeCount(), 1);
+}
+
+TEST(ViewStatus, TextsAsTheStatusBarShowsThem) {
+    EXPECT_EQ(ViewStatusLabel1(50, 50, {0, 0, 0}),
+              QString::fromUtf8("Resolution=50  Scale=50    Rotation: X=   0°, Y=   0°, Z=   0°"));
+    EXPECT_EQ(ViewStatusLabel1(37, 99.9, {30, -30, 179.6f}),
+              QString::fromUtf8("Resolution=37  Scale=99    Rotation: X=  30°, Y= -30°, Z= 180°"));
+    EXPECT_EQ(ViewStatusLabel1(100, 0, {-1234.4f, 0.4f, -0.4f}),
+              QString::fromUtf8("Resolution=100  Scale=0    Rotation: X=-1234°, Y=   0°, Z=  -0°"));
+    EXPECT_EQ(ViewStatusLabel2(), QStringLiteral("Use mouse to manual rotate"));
+    EXPECT_EQ(ViewStatusLabel3(0, 0, 400), QStringLiteral("Horizontal shift=0     Vertical shift=0     Distance=400 "));
+    EXPECT_EQ(ViewStatusLabel3(-250, 12.5, 800),
+              QStringLiteral("Horizontal shift=-250  Vertical shift=12    Distance=800 "));
+}
