@@ -230,14 +230,14 @@ void SceneRenderer::SetLights(QOpenGLShaderProgram& program, const SceneModel& s
 }
 
 void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background) {
+    if (!ready_)
+        return;
     glViewport(0, 0, pixelSize.width(), pixelSize.height());
     float bg[3];
     Unpack(background, bg, 3);
     glClearColor(bg[0], bg[1], bg[2], 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ready_)
-        return;
     if (uploadedScene_ != &scene || uploadedRevision_ != scene.Revision())
         Upload(scene);
 

@@ -20,7 +20,8 @@ public:
     bool Initialize();
     bool IsReady() const { return ready_; }
     const QString& error() const { return error_; }
-    // Draws the scene over the background colour into the bound framebuffer.
+    // Draws the scene over the background colour into the bound framebuffer;
+    // nothing at all unless initialized.
     void Render(const SceneModel& scene, QSize pixelSize, Argb background);
     // Frees the GL objects; needs the same context current.
     void Release();

@@ -6,6 +6,7 @@
 
 #include "AppContext.h"
 #include "SceneBuild.h"
+#include "SceneRenderer.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -186,16 +187,44 @@ private slots:
         QCOMPARE(f4->Scene.MaterialCount(), 3);
     }
 
+    void extremesDoNotBreak_data() {
+        QTest::addColumn<QImage>("photo");
+        QTest::addColumn<int>("shapesAt100");
+        QImage distinct(100, 100, QImage::Format_ARGB32);
+        for (int i = 0; i < 10000; ++i)
+            distinct.setPixel(i % 100, i / 100, 0xFF000000u | quint32(i * 1677));
+        QTest::newRow("1 x 1") << Filled(1, 1, 0xFF808080u) << 1;
+        QTest::newRow("one colour") << Filled(64, 48, 0xFF123456u) << 1;
+        QTest::newRow("10,000 colours") << distinct << -1;
+    }
+
     void extremesDoNotBreak() {
-        Load(QImage(1, 1, QImage::Format_ARGB32));
+        QFETCH(QImage, photo);
+        QFETCH(int, shapesAt100);
+        f4->show();
+        Load(photo);
         for (double resolution : {10.0, 100.0})
             for (double scale : {0.0, 100.0}) {
                 f4->TrackBar3->setValue(resolution);
                 f4->TrackBar5->setValue(scale);
                 f4->Action1Execute();
-                QCOMPARE(f4->Scene.ShapeCount(), 1);
+                int occupied = 0;
+                for (int i = 0; i < app->State.Grid.CellCount; ++i)
+                    occupied += app->State.Grid.Cells[i].Count > 0;
+                QCOMPARE(f4->Scene.ShapeCount(), occupied);
+                if (resolution == 100 && shapesAt100 > 0)
+                    QCOMPARE(occupied, shapesAt100);
                 QVERIFY(!f4->Viewport3D1->grabFramebuffer().isNull());
             }
+        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(f4->Viewport3D1->Failure().isEmpty());
+    }
+
+    void rendererWithoutAContextSaysWhy() {
+        SceneRenderer renderer;
+        QVERIFY(!renderer.Initialize());
+        QVERIFY(renderer.error().contains(QStringLiteral("OpenGL")));
+        renderer.Render(f4->Scene, QSize(10, 10), 0xFFFFFFFFu);  // no context: draws nothing, does not crash
     }
 
     // Renders red, green and blue shapes at zero rotation and finds them where

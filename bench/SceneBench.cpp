@@ -1,0 +1,71 @@
+// Building the 3D scene from a counted grid: what the rebuild does after the
+// count, for 10,000 occupied cells at resolution 100.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "ColorCount.h"
+#include "SceneBuild.h"
+
+namespace {
+
+// 10,000 pixels in 10,000 different cells: every cell holds one ten-thousandth.
+std::vector<Argb> TenThousandCells() {
+    std::vector<Argb> pixels;
+    for (int i = 0; i < 10000; ++i) {
+        const int r = i % 100, g = (i / 100) % 100, b = (i * 7) % 100;
+        auto level = [](int index) { return Argb((index * 255 + 98) / 99); };
+        pixels.push_back(0xFF000000u | level(r) << 16 | level(g) << 8 | level(b));
+    }
+    return pixels;
+}
+
+void Construct(benchmark::State& state, std::int32_t useCubes) {
+    const std::vector<Argb> pixels = TenThousandCells();
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
+    ColorGrid grid;
+    grid.SetPlaceholder();
+    SceneModel scene;
+    std::int32_t builtCubes = 0;
+    int shapes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteSpheres(grid, scene, builtCubes);
+        grid.Resolution = 100;
+        grid.CellCount = 1000000;
+        grid.InitSpheres();
+        AnalyzeImage(grid, view);
+        state.ResumeTiming();
+        CreateSpheres(grid, scene, useCubes);
+        builtCubes = useCubes;
+        PlaceShapes(grid, scene, useCubes, ComputeLook(50, 100, 20, 20), [](const QString&) {});
+        shapes = scene.ShapeCount();
+    }
+    state.counters["shapes"] = shapes;
+}
+
+void Release(benchmark::State& state) {
+    const std::vector<Argb> pixels = TenThousandCells();
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
+    ColorGrid grid;
+    grid.SetPlaceholder();
+    SceneModel scene;
+    std::int32_t builtCubes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RebuildColorScene(grid, scene, builtCubes, view, {100, 50, 0, 20, 20}, [](const QString&) {});
+        state.ResumeTiming();
+        DeleteSpheres(grid, scene, builtCubes);
+    }
+}
+
+void BM_ConstructSpheres(benchmark::State& s) { Construct(s, 0); }
+void BM_ConstructCubes(benchmark::State& s) { Construct(s, 1); }
+void BM_ReleaseShapes(benchmark::State& s) { Release(s); }
+
+}  // namespace
+
+BENCHMARK(BM_ConstructSpheres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConstructCubes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReleaseShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
