@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "Navigation.h"
 #include "ui_Unit1.h"
 
 struct AppContext;
@@ -30,11 +31,22 @@ public:
     void LoadImageExecute();
     void FormResize();
     void Timer1Timer();
+    void Timer2Timer();     // one slide-show step
+    void MenuItem32Click();  // Navigation > Previous, and the Previous button
+    void MenuItem28Click();  // Navigation > Next, and the Next button
+    void MenuItem51Click();  // Navigation > First, and the First button
+    void MenuItem52Click();  // Navigation > Last, and the Last button
+    void MenuItem54Click();  // Navigation > Update
+    void MenuItem35Click();  // Slide show > Start
+    void MenuItem56Click();  // Slide show > Stop
+    void ImageViewer1MouseMove(double x, double y);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Navigate(NavigationCommand command);
+
     AppContext& app_;
 };
