@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ColorCount.h"
+#include "Animation.h"
 #include "SceneBuild.h"
+#include "ViewStatus.h"
 
 namespace {
 
@@ -59,6 +61,32 @@ void Release(benchmark::State& state) {
     }
 }
 
+// One animation tick without drawing: blink, day-night, rotation and the
+// status texts, with 10,000 shapes at resolution 100.
+void BM_Tick(benchmark::State& state) {
+    const std::vector<Argb> pixels = TenThousandCells();
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
+    ColorGrid grid;
+    grid.SetPlaceholder();
+    SceneModel scene;
+    std::int32_t builtCubes = 0;
+    RebuildColorScene(grid, scene, builtCubes, view, {100, 50, 0, 20, 20}, [](const QString&) {});
+    BlinkState blink;
+    std::int32_t speed = 1;
+    Argb background = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        BlinkStep(blink, pixels[17], grid, scene, 0);
+        DayNightStep(speed, background);
+        RotationStep(scene.Dummy1.RotationAngle, 50, 0, 2);
+        QString a = ViewStatusLabel1(grid.Resolution, 50, scene.Dummy1.RotationAngle);
+        QString b = ViewStatusLabel2();
+        QString c = ViewStatusLabel3(0, 0, 400);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
 void BM_ConstructSpheres(benchmark::State& s) { Construct(s, 0); }
 void BM_ConstructCubes(benchmark::State& s) { Construct(s, 1); }
 void BM_ReleaseShapes(benchmark::State& s) { Release(s); }
@@ -68,4 +96,5 @@ void BM_ReleaseShapes(benchmark::State& s) { Release(s); }
 BENCHMARK(BM_ConstructSpheres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConstructCubes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReleaseShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -26,3 +26,16 @@ struct AppState {
     std::int32_t DayNightSpeed = 1;
     ColorGrid Grid;
 };
+
+// Brackets a write into one of the 3D window's mirroring track bars, so that
+// its change handler leaves the scene alone; cleared even if the write throws.
+class SyncingTrackBarsScope {
+public:
+    explicit SyncingTrackBarsScope(AppState& state) : state_(state) { state_.SyncingTrackBars = true; }
+    ~SyncingTrackBarsScope() { state_.SyncingTrackBars = false; }
+    SyncingTrackBarsScope(const SyncingTrackBarsScope&) = delete;
+    SyncingTrackBarsScope& operator=(const SyncingTrackBarsScope&) = delete;
+
+private:
+    AppState& state_;
+};

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 
 #include "AppContext.h"
 #include "FolderImages.h"
@@ -11,6 +13,7 @@
 #include "Unit3.h"
 #include "StatusTexts.h"
 #include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -32,7 +35,29 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     Dialogs& d = app_.dialogs;
     connect(MenuItem2, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem2Click));
     connect(Button5, &QPushButton::clicked, this, Guarded(d, this, &TForm1::MenuItem2Click));
-    connect(MenuItem4, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem4Click));
+    const struct {
+        QAction* item;
+        void (TForm1::*handler)();
+    } commands[] = {
+        {MenuItem4, &TForm1::MenuItem4Click},   {MenuItem64, &TForm1::MenuItem64Click},
+        {MenuItem16, &TForm1::MenuItem16Click}, {MenuItem17, &TForm1::MenuItem17Click},
+        {MenuItem18, &TForm1::MenuItem18Click}, {MenuItem19, &TForm1::MenuItem19Click},
+        {MenuItem20, &TForm1::MenuItem20Click}, {MenuItem21, &TForm1::MenuItem21Click},
+        {MenuItem24, &TForm1::MenuItem24Click}, {MenuItem26, &TForm1::MenuItem26Click},
+        {MenuItem27, &TForm1::MenuItem27Click}, {MenuItem25, &TForm1::MenuItem25Click},
+        {MenuItem11, &TForm1::MenuItem11Click}, {MenuItem12, &TForm1::MenuItem12Click},
+        {MenuItem30, &TForm1::MenuItem30Click}, {MenuItem31, &TForm1::MenuItem31Click},
+        {MenuItem41, &TForm1::MenuItem41Click}, {MenuItem42, &TForm1::MenuItem42Click},
+        {MenuItem43, &TForm1::MenuItem43Click}, {MenuItem44, &TForm1::MenuItem44Click},
+        {MenuItem45, &TForm1::MenuItem45Click}, {MenuItem46, &TForm1::MenuItem46Click},
+        {MenuItem47, &TForm1::MenuItem47Click}, {MenuItem48, &TForm1::MenuItem48Click},
+        {MenuItem33, &TForm1::MenuItem33Click}, {MenuItem49, &TForm1::MenuItem49Click},
+        {MenuItem50, &TForm1::MenuItem50Click}, {MenuItem37, &TForm1::MenuItem37Click},
+        {MenuItem58, &TForm1::MenuItem58Click}, {MenuItem40, &TForm1::MenuItem40Click},
+        {MenuItem59, &TForm1::MenuItem59Click}, {MenuItem61, &TForm1::MenuItem61Click},
+    };
+    for (const auto& c : commands)
+        connect(c.item, &QAction::triggered, this, Guarded(d, this, c.handler));
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
     connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer2Timer));
     const struct {
@@ -158,6 +183,110 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
     Rectangle1->SetFillColor(reading->Color);
     Label4->setText(ColorCodeText(reading->Color));
 }
+
+QList<QAction*> TForm1::MenuActions() const {
+    QList<QAction*> actions;
+    const QList<QMenu*> menus = MainMenu1->findChildren<QMenu*>();
+    for (QMenu* menu : menus)
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu())
+                actions.append(action);
+    return actions;
+}
+
+void TForm1::MenuItem64Click() { app_.Form6->show(); }
+
+void TForm1::Rotate(float Vec3f::*axis, double step) {
+    if (!app_.State.SceneReady)
+        return;
+    float& angle = app_.Form4->Dummy1.RotationAngle.*axis;
+    angle = static_cast<float>(double(angle) + step);
+    app_.Form4->Viewport3D1->update();
+}
+
+void TForm1::MenuItem16Click() { Rotate(&Vec3f::X, RotateStep); }
+void TForm1::MenuItem17Click() { Rotate(&Vec3f::X, -RotateStep); }
+void TForm1::MenuItem18Click() { Rotate(&Vec3f::Y, RotateStep); }
+void TForm1::MenuItem19Click() { Rotate(&Vec3f::Y, -RotateStep); }
+void TForm1::MenuItem20Click() { Rotate(&Vec3f::Z, RotateStep); }
+void TForm1::MenuItem21Click() { Rotate(&Vec3f::Z, -RotateStep); }
+
+void TForm1::Shift(float Vec3f::*axis, int direction, double step, double bound, TrackBar* mirror) {
+    AppState& s = app_.State;
+    if (!s.SceneReady)
+        return;
+    float& value = app_.Form4->Dummy1.Position.*axis;
+    // The test is strict and made before the step.
+    if (direction > 0 ? !(double(value) < bound) : !(double(value) > bound))
+        return;
+    value = static_cast<float>(double(value) + direction * step);
+    {
+        const SyncingTrackBarsScope syncing(s);
+        mirror->setValue(value);
+    }
+    app_.Form4->Viewport3D1->update();
+}
+
+void TForm1::MenuItem24Click() { Shift(&Vec3f::X, -1, ShiftStep, -ShiftLimit, app_.Form4->TrackBar1); }
+void TForm1::MenuItem25Click() { Shift(&Vec3f::X, +1, ShiftStep, ShiftLimit, app_.Form4->TrackBar1); }
+void TForm1::MenuItem26Click() { Shift(&Vec3f::Y, -1, ShiftStep, -ShiftLimit, app_.Form4->TrackBar2); }
+void TForm1::MenuItem27Click() { Shift(&Vec3f::Y, +1, ShiftStep, ShiftLimit, app_.Form4->TrackBar2); }
+void TForm1::MenuItem11Click() { Shift(&Vec3f::Z, -1, ZoomStep, 0.0, app_.Form4->TrackBar4); }
+void TForm1::MenuItem12Click() { Shift(&Vec3f::Z, +1, ZoomStep, MaxDistance, app_.Form4->TrackBar4); }
+
+// The track bar's own change handler schedules the rebuild.
+void TForm1::SetResolution(int resolution) { app_.Form4->TrackBar3->setValue(resolution); }
+
+void TForm1::MenuItem30Click() { SetResolution(10); }
+void TForm1::MenuItem31Click() { SetResolution(20); }
+void TForm1::MenuItem41Click() { SetResolution(30); }
+void TForm1::MenuItem42Click() { SetResolution(40); }
+void TForm1::MenuItem43Click() { SetResolution(50); }
+void TForm1::MenuItem44Click() { SetResolution(60); }
+void TForm1::MenuItem45Click() { SetResolution(70); }
+void TForm1::MenuItem46Click() { SetResolution(80); }
+void TForm1::MenuItem47Click() { SetResolution(90); }
+void TForm1::MenuItem48Click() { SetResolution(100); }
+
+void TForm1::MenuItem33Click() {
+    TForm4* f4 = app_.Form4;
+    f4->Dummy1.RotationAngle = {0, 0, 0};
+    f4->Dummy1.Position.X = 0;
+    f4->Dummy1.Position.Y = 0;
+    {
+        const SyncingTrackBarsScope syncing(app_.State);
+        f4->TrackBar1->setValue(f4->Dummy1.Position.X);
+        f4->TrackBar2->setValue(f4->Dummy1.Position.Y);
+        f4->TrackBar3->setValue(50);
+        f4->TrackBar4->setValue(0);
+        f4->TrackBar5->setValue(50);
+    }
+    f4->Viewport3D1->update();
+}
+
+void TForm1::ChooseShapes(std::int32_t useCubes) {
+    app_.State.UseCubes = useCubes;
+    MenuItem49->setChecked(useCubes == 0);
+    MenuItem50->setChecked(useCubes != 0);
+    app_.Form4->Action1Execute();
+}
+
+void TForm1::MenuItem49Click() { ChooseShapes(0); }
+void TForm1::MenuItem50Click() { ChooseShapes(1); }
+
+void TForm1::MenuItem37Click() { app_.State.AnimationPaused = false; }
+void TForm1::MenuItem58Click() { app_.State.AnimationPaused = true; }
+
+void TForm1::MenuItem40Click() { app_.Form3->show(); }
+
+void TForm1::MenuItem59Click() {
+    const QString manual = app_.State.AppDir + QDir::separator() + QStringLiteral("Kelvaro.chm");
+    // Without the file the desktop would pop up its own complaint; the program says nothing.
+    if (QFileInfo(manual).isFile())
+        app_.dialogs.ShellOpen(manual);
+}
+
+void TForm1::MenuItem61Click() { app_.Form5->show(); }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

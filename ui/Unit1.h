@@ -6,6 +6,8 @@
 #include "ui_Unit1.h"
 
 struct AppContext;
+struct Vec3f;
+class TrackBar;
 class Timer;
 
 // The main window: the photo, its status bar and the main menu.
@@ -41,12 +43,51 @@ public:
     void MenuItem56Click();  // Slide show > Stop
     void ImageViewer1MouseMove(double x, double y);
 
+    void MenuItem64Click();  // File > History
+    void MenuItem16Click();  // View > Rotate > Axis X > Increase
+    void MenuItem17Click();  // View > Rotate > Axis X > Decrease
+    void MenuItem18Click();  // View > Rotate > Axis Y > Increase
+    void MenuItem19Click();  // View > Rotate > Axis Y > Decrease
+    void MenuItem20Click();  // View > Rotate > Axis Z > Increase
+    void MenuItem21Click();  // View > Rotate > Axis Z > Decrease
+    void MenuItem24Click();  // View > Move > Left
+    void MenuItem26Click();  // View > Move > Up
+    void MenuItem27Click();  // View > Move > Down
+    void MenuItem25Click();  // View > Move > Right
+    void MenuItem11Click();  // View > Zoom > In
+    void MenuItem12Click();  // View > Zoom > Out
+    void MenuItem30Click();  // View > Resolution > 10 ... 100
+    void MenuItem31Click();
+    void MenuItem41Click();
+    void MenuItem42Click();
+    void MenuItem43Click();
+    void MenuItem44Click();
+    void MenuItem45Click();
+    void MenuItem46Click();
+    void MenuItem47Click();
+    void MenuItem48Click();
+    void MenuItem33Click();  // View > Default values
+    void MenuItem49Click();  // Shapes > Spheres
+    void MenuItem50Click();  // Shapes > Cubes
+    void MenuItem37Click();  // Animation > Run
+    void MenuItem58Click();  // Animation > Pause
+    void MenuItem40Click();  // Parameters > Parameters
+    void MenuItem59Click();  // Help > Manual
+    void MenuItem61Click();  // Help > About
+
+    // Every command of the main menu, for windows that offer its shortcut keys too.
+    QList<QAction*> MenuActions() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Navigate(NavigationCommand command);
+    void Rotate(float Vec3f::*axis, double step);
+    void Shift(float Vec3f::*axis, int direction, double step, double bound, TrackBar* mirror);
+    void SetResolution(int resolution);
+    void ChooseShapes(std::int32_t useCubes);
 
     AppContext& app_;
 };

@@ -16,6 +16,7 @@
 TForm4::TForm4(AppContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
+    Timer1 = new Timer(this, 100, true);
     Timer2 = new Timer(this, 500, false);
     Viewport3D1->SetScene(&Scene);
 
@@ -32,7 +33,10 @@ TForm4::TForm4(AppContext& app) : app_(app) {
     connect(TrackBar3, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar3Change));
     connect(TrackBar4, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar4Change));
     connect(TrackBar5, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar5Change));
+    connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm4::Timer1Timer));
     connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm4::Timer2Timer));
+    // The main menu's shortcut keys work here too, where their effect is seen.
+    addActions(app_.Form1->MenuActions());
     connect(Viewport3D1, &Viewport3D::MouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, double x, double y) {
         Guard([&] { Viewport3D1MouseDown(button, float(x), float(y)); });
     });
@@ -118,6 +122,25 @@ void TForm4::TrackBar5Change() {
     Timer2->SetEnabled(true);
 }
 
+void TForm4::Timer1Timer() {
+    AppState& s = app_.State;
+    if (!s.SceneReady)
+        return;
+    const std::uint64_t revision = Scene.Revision();
+    const Vec3f angles = Dummy1.RotationAngle;
+    BlinkStep(Blink, app_.Form1->Rectangle1->FillColor(), s.Grid, Scene, s.UseCubes);
+    Argb background = Viewport3D1->Color();
+    DayNightStep(s.DayNightSpeed, background);
+    Viewport3D1->SetColor(background);
+    if (!s.AnimationPaused)
+        RotationStep(Dummy1.RotationAngle, app_.Form3->TrackBar1->Value(), app_.Form3->TrackBar2->Value(),
+                     app_.Form3->TrackBar3->Value());
+    UpdateStatusBarExecute();
+    const Vec3f& now = Dummy1.RotationAngle;
+    if (Scene.Revision() != revision || now.X != angles.X || now.Y != angles.Y || now.Z != angles.Z)
+        Viewport3D1->update();  // a new background colour asks for its own
+}
+
 void TForm4::Timer2Timer() {
     Timer2->SetEnabled(false);
     Action1Execute();
@@ -152,9 +175,10 @@ void TForm4::FormMouseWheel(int wheelDelta) {
     else if (z > MaxDistance)
         z = MaxDistance;
     Dummy1.Position.Z = float(z);
-    s.SyncingTrackBars = true;
-    TrackBar4->setValue(Dummy1.Position.Z);
-    s.SyncingTrackBars = false;
+    {
+        const SyncingTrackBarsScope syncing(s);
+        TrackBar4->setValue(Dummy1.Position.Z);
+    }
     Viewport3D1->update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "Animation.h"
 #include "SceneModel.h"
 #include "ui_Unit4.h"
 
@@ -19,7 +20,9 @@ public:
     SceneModel Scene;
     SceneNode& Dummy1 = Scene.Dummy1;
     Camera& Camera1 = Scene.Camera1;
+    Timer* Timer1;  // the animation tick
     Timer* Timer2;  // the delayed rebuild
+    BlinkState Blink;
     float LastMouseX = 0;
     float LastMouseY = 0;
 
@@ -35,6 +38,7 @@ public:
     void TrackBar3Change();
     void TrackBar4Change();
     void TrackBar5Change();
+    void Timer1Timer();
     void Timer2Timer();
     void Viewport3D1MouseDown(Qt::MouseButton button, float x, float y);
     void Viewport3D1MouseMove(Qt::MouseButtons buttons, float x, float y);

@@ -19,7 +19,10 @@ public:
         return true;
     }
 
+    void ShellOpen(const QString& target) override { opened.append(target); }
+
     QStringList messages;
+    QStringList opened;
     QStringList errors;
     QString nextOpen;  // empty: the user cancels
     int openCalls = 0;

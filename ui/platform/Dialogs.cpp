@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "Shell.h"
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Ok);
 }
@@ -18,4 +20,11 @@ bool QtDialogs::OpenFile(QWidget* parent, QString& fileName) {
         return false;
     fileName = chosen;
     return true;
+}
+
+void QtDialogs::ShellOpen(const QString& fileOrAddress) {
+    if (fileOrAddress.contains(QLatin1String("://")))
+        ShellOpenUrl(fileOrAddress);
+    else
+        ShellOpenFile(fileOrAddress);
 }

@@ -14,6 +14,8 @@ public:
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // The file-open dialog, starting at fileName; false when cancelled.
     virtual bool OpenFile(QWidget* parent, QString& fileName) = 0;
+    // The desktop's "open" on a local file or a web address; the outcome is not looked at.
+    virtual void ShellOpen(const QString& fileOrAddress) = 0;
 };
 
 class QtDialogs final : public Dialogs {
@@ -21,4 +23,5 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     bool OpenFile(QWidget* parent, QString& fileName) override;
+    void ShellOpen(const QString& fileOrAddress) override;
 };

@@ -1,0 +1,254 @@
+#include <memory>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppContext.h"
+#include "SceneBuild.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "platform/Timer.h"
+
+using namespace testsupport;
+
+class MenuTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<AppContext> app;
+    TForm1* f1 = nullptr;
+    TForm4* f4 = nullptr;
+
+    void Load() {
+        QImage photo(40, 10, QImage::Format_ARGB32);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 10; ++y)
+                photo.setPixel(x, y, x < 20 ? 0xFFFFFFFFu : 0xFF0000FFu);
+        const QString path = dir->filePath("photo.png");
+        QVERIFY(SavePng(photo, path));
+        dialogs->nextOpen = path;
+        f1->MenuItem2->trigger();
+        QVERIFY(app->State.SceneReady);
+    }
+
+    void Keys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(window, key, modifiers);
+    }
+
+    void Activate(QWidget* window) {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        dialogs = std::make_unique<RecordingDialogs>();
+        app = std::make_unique<AppContext>(*dialogs);
+        app->ProgramPath = dir->filePath("kelvaro");
+        app->CreateForms();
+        f1 = app->Form1;
+        f4 = app->Form4;
+        f4->Timer1->SetEnabled(false);  // the test ticks by hand
+        Activate(f1);
+    }
+
+    void cleanup() {
+        app.reset();
+        dialogs.reset();
+    }
+
+    void theMenuHasEveryCommandAndKey() {
+        QStringList seen;
+        for (QAction* a : f1->MenuActions())
+            seen << a->text() + "=" + a->shortcut().toString();
+        for (const char* expected :
+             {"Open=Ctrl+O", "History=Ctrl+H", "Exit=", "Increase=Ctrl+F2", "Decrease=Shift+F2", "Increase=Ctrl+F3",
+              "Decrease=Shift+F4", "Left=Ctrl+F5", "Up=Ctrl+F6", "Down=Ctrl+F7", "Right=Ctrl+F8", "In=Ctrl+F9",
+              "Out=Shift+F9", "10=Ctrl+Shift+F1", "100=Ctrl+Shift+F10", "Default values=Ctrl+D", "Spheres=Ctrl+S",
+              "Cubes=Ctrl+C", "Run=F9", "Pause=F10", "Previous=F5", "Next=F6", "First=Ctrl+F", "Last=Ctrl+L",
+              "Update=Ctrl+U", "Start=F7", "Stop=F8", "Parameters=Ctrl+P", "Manual=F1", "About=Ctrl+F1"})
+            QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
+        QCOMPARE(seen.size(), 40);
+        QStringList menus;
+        for (QAction* a : f1->MainMenu1->actions())
+            menus << a->text();
+        QCOMPARE(menus, (QStringList{"File", "View", "Shapes", "Animation", "Navigation", "Slide show", "Parameters", "Help"}));
+        QVERIFY(f1->MenuItem49->isChecked() && !f1->MenuItem50->isChecked());
+    }
+
+    void moveStopsAtTheLimitAndTheTrackBarFollows() {
+        Load();
+        Keys(f1, Qt::Key_F5, Qt::ControlModifier, 50);  // Left
+        QCOMPARE(f4->Dummy1.Position.X, -250.0f);
+        QCOMPARE(f4->TrackBar1->Value(), -250.0);
+        Keys(f1, Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(f4->Dummy1.Position.X, -250.0f);
+        Keys(f1, Qt::Key_F8, Qt::ControlModifier);  // Right
+        QCOMPARE(f4->Dummy1.Position.X, -245.0f);
+        Keys(f1, Qt::Key_F6, Qt::ControlModifier, 51);  // Up
+        QCOMPARE(f4->Dummy1.Position.Y, -250.0f);
+        QCOMPARE(f4->TrackBar2->Value(), -250.0);
+        Keys(f1, Qt::Key_F7, Qt::ControlModifier);  // Down
+        QCOMPARE(f4->Dummy1.Position.Y, -245.0f);
+        QVERIFY(!app->State.SyncingTrackBars);
+    }
+
+    void zoomInFromBetweenStepsPassesZeroOnce() {
+        Load();
+        f4->TrackBar4->setValue(2);
+        QCOMPARE(f4->Dummy1.Position.Z, 2.0f);
+        Keys(f1, Qt::Key_F9, Qt::ControlModifier);  // In
+        QCOMPARE(f4->Dummy1.Position.Z, -3.0f);
+        QCOMPARE(f4->TrackBar4->Value(), 0.0);
+        Keys(f1, Qt::Key_F9, Qt::ControlModifier);
+        QCOMPARE(f4->Dummy1.Position.Z, -3.0f);
+        Keys(f1, Qt::Key_F9, Qt::ShiftModifier, 100);  // Out
+        QCOMPARE(f4->Dummy1.Position.Z, 402.0f);
+        QCOMPARE(f4->TrackBar4->Value(), 400.0);
+    }
+
+    void rotationHasNoLimitUntilTheAnimationRuns() {
+        Load();
+        Keys(f1, Qt::Key_F10, Qt::NoModifier);  // Pause
+        QVERIFY(app->State.AnimationPaused);
+        Keys(f1, Qt::Key_F2, Qt::ControlModifier, 91);
+        QCOMPARE(f4->Dummy1.RotationAngle.X, 182.0f);
+        f4->Timer1Timer();  // paused: no turn
+        QCOMPARE(f4->Dummy1.RotationAngle.X, 182.0f);
+        Keys(f1, Qt::Key_F9, Qt::NoModifier);  // Run
+        f4->Timer1Timer();
+        QCOMPARE(f4->Dummy1.RotationAngle.X, -177.0f);  // 182 + 50 x 0.02 - 360
+        Keys(f1, Qt::Key_F3, Qt::ShiftModifier, 3);
+        QCOMPARE(f4->Dummy1.RotationAngle.Y, -6.0f);
+        Keys(f1, Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(qAbs(f4->Dummy1.RotationAngle.Z - 2.04f) < 1e-4);
+    }
+
+    void pauseStopsRotationButNotBlinkOrDayNight() {
+        Load();
+        f1->Rectangle1->SetFillColor(0xFFFFFFFFu);
+        f1->MenuItem58->trigger();
+        const Vec3f before = f4->Dummy1.RotationAngle;
+        const ColorCell& white = app->State.Grid.Cells[CellIndex(0xFFFFFFFFu, 50)];
+        QList<bool> visible;
+        for (int tick = 0; tick < 4; ++tick) {
+            f4->Timer1Timer();
+            visible << f4->Scene.ShapeAt(white.Sphere).Visible;
+        }
+        QCOMPARE(visible, (QList<bool>{true, false, false, true}));
+        QCOMPARE(f4->Dummy1.RotationAngle.X, before.X);
+        QCOMPARE(f4->Dummy1.RotationAngle.Z, before.Z);
+        QCOMPARE(f4->Viewport3D1->Color(), GreyOf(252));  // held at white by the bounce, then three steps down
+        QVERIFY(f4->Label1->text().startsWith(QStringLiteral("Resolution=50  Scale=50")));
+    }
+
+    void defaultValuesMoveTheTrackBarsButKeepTheScene() {
+        Load();
+        f4->TrackBar4->setValue(100);
+        f4->TrackBar1->setValue(30);
+        f4->Dummy1.RotationAngle = {10, 20, 30};
+        app->State.SyncingTrackBars = true;  // as if the track bars showed other values
+        f4->TrackBar3->setValue(80);
+        f4->TrackBar5->setValue(10);
+        app->State.SyncingTrackBars = false;
+        Keys(f1, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f4->Dummy1.RotationAngle.X, 0.0f);
+        QCOMPARE(f4->Dummy1.RotationAngle.Z, 0.0f);
+        QCOMPARE(f4->Dummy1.Position.X, 0.0f);
+        QCOMPARE(f4->Dummy1.Position.Z, 100.0f);
+        QCOMPARE(f4->TrackBar1->Value(), 0.0);
+        QCOMPARE(f4->TrackBar3->Value(), 50.0);
+        QCOMPARE(f4->TrackBar4->Value(), 0.0);
+        QCOMPARE(f4->TrackBar5->Value(), 50.0);
+        QVERIFY(!f4->Timer2->Enabled());
+        QVERIFY(!app->State.SyncingTrackBars);
+    }
+
+    void resolutionSchedulesOneRebuildAndShapesRebuildAtOnce() {
+        Load();
+        Keys(f1, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);  // 50 while 50
+        QVERIFY(!f4->Timer2->Enabled());
+        Keys(f1, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);  // 60
+        QVERIFY(f4->Timer2->Enabled());
+        QCOMPARE(f4->TrackBar3->Value(), 60.0);
+        f4->Timer2Timer();
+        QCOMPARE(app->State.Grid.Resolution, 60);
+
+        Keys(f1, Qt::Key_C, Qt::ControlModifier);  // Cubes
+        QCOMPARE(app->State.UseCubes, 1);
+        QVERIFY(f1->MenuItem50->isChecked() && !f1->MenuItem49->isChecked());
+        QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Cube), 2);
+        QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Sphere), 0);
+        const std::uint64_t before = f4->Scene.Revision();
+        Keys(f1, Qt::Key_C, Qt::ControlModifier);  // again: rebuilds all the same
+        QVERIFY(f4->Scene.Revision() > before);
+        QVERIFY(f1->MenuItem50->isChecked());
+        Keys(f1, Qt::Key_S, Qt::ControlModifier);  // Spheres
+        QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Sphere), 2);
+        QVERIFY(f1->MenuItem49->isChecked() && !f1->MenuItem50->isChecked());
+    }
+
+    void shortcutsWorkInTheThreeDWindow() {
+        Load();
+        Activate(f4);
+        Keys(f4, Qt::Key_F8, Qt::ControlModifier, 2);  // Right
+        QCOMPARE(f4->Dummy1.Position.X, 10.0f);
+        Keys(f4, Qt::Key_F10, Qt::NoModifier);
+        QVERIFY(app->State.AnimationPaused);
+        Keys(f4, Qt::Key_F9, Qt::NoModifier);
+        QVERIFY(!app->State.AnimationPaused);
+    }
+
+    void windowsAndTheManual() {
+        Keys(f1, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(app->Form6->isVisible());
+        Activate(f1);
+        Keys(f1, Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY(app->Form5->isVisible());
+        Activate(f1);
+        Keys(f1, Qt::Key_F1, Qt::NoModifier);  // no manual next to the program: nothing
+        QVERIFY(dialogs->opened.isEmpty());
+        QVERIFY(WriteFile(dir->filePath("Kelvaro.chm"), "manual"));
+        f1->MenuItem59->trigger();
+        QCOMPARE(dialogs->opened, QStringList{dir->filePath("Kelvaro.chm")});
+    }
+
+    void everyKeyBeforeAPhotoLeavesTheViewAlone() {
+        const Qt::Key fkeys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
+                                 Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
+        for (const Qt::Key key : fkeys)
+            for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+                Keys(f1, key, m);
+        Keys(f1, Qt::Key_U, Qt::ControlModifier);
+        Keys(f1, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(f4->Dummy1.RotationAngle.X, 0.0f);
+        QCOMPARE(f4->Dummy1.RotationAngle.Y, 0.0f);
+        QCOMPARE(f4->Dummy1.Position.X, 0.0f);
+        QCOMPARE(f4->Dummy1.Position.Y, 0.0f);
+        QCOMPARE(f4->Dummy1.Position.Z, 0.0f);
+        QVERIFY(f1->windowTitle() == QStringLiteral("Kelvaro"));
+        f4->Timer1Timer();  // no scene: no tick
+        QCOMPARE(f4->Viewport3D1->Color(), 0xFFFFFFFFu);
+        QCOMPARE(f4->Label1->text(), QStringLiteral("Label1"));
+        // A failed load blocks the view commands again.
+        Load();
+        QVERIFY(WriteFile(dir->filePath("bad.jpg"), "x"));
+        dialogs->nextOpen = dir->filePath("bad.jpg");
+        f1->MenuItem2->trigger();
+        QVERIFY(!app->State.SceneReady);
+        Keys(f1, Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(f4->Dummy1.Position.X, 0.0f);
+        QVERIFY(dialogs->errors.size() == 1);
+    }
+};
+
+QTEST_MAIN(MenuTest)
+#include "MenuTest.moc"
