@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     // Arguments are not interpreted: a file named on the command line is not opened.
     KelvaroApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kelvaro"));
+    application.setDesktopFileName(QStringLiteral("kelvaro"));
     QtDialogs dialogs;
     try {
         AppContext app(dialogs);

@@ -1,5 +1,8 @@
 #include "AppContext.h"
 
+#include <QApplication>
+#include <QIcon>
+
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -11,6 +14,8 @@ AppContext::AppContext(Dialogs& d) : dialogs(d) {}
 AppContext::~AppContext() { DestroyForms(); }
 
 void AppContext::CreateForms() {
+    // Our icon on every window.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kelvaro.png")));
     form1_ = std::make_unique<TForm1>(*this);
     Form1 = form1_.get();
     form3_ = std::make_unique<TForm3>(*this);

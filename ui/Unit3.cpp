@@ -1,11 +1,89 @@
 #include "Unit3.h"
 
+#include <QShowEvent>
+
 #include "AppContext.h"
+#include "Navigation.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/Timer.h"
 
 TForm3::TForm3(AppContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
-    TrackBar1->setValue(50);
-    TrackBar2->setValue(0);
-    TrackBar3->setValue(2);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(349, 509);
+    Timer1 = new Timer(this, 500, false);
+
+    Dialogs& d = app_.dialogs;
+    const struct {
+        QPushButton* button;
+        void (TForm3::*handler)();
+    } buttons[] = {{Button2, &TForm3::Button2Click}, {Button3, &TForm3::Button3Click},
+                   {Button4, &TForm3::Button4Click}, {Button1, &TForm3::Button1Click},
+                   {Button5, &TForm3::Button5Click}, {Button6, &TForm3::Button6Click}};
+    for (const auto& b : buttons)
+        connect(b.button, &QPushButton::clicked, this, Guarded(d, this, b.handler));
+    // Each is both the change and the click handler, so a click reloads even an unchanged value.
+    const struct {
+        TrackBar* bar;
+        void (TForm3::*handler)();
+    } bars[] = {{TrackBar4, &TForm3::TrackBar4Click}, {TrackBar5, &TForm3::TrackBar5Click},
+                {TrackBar6, &TForm3::TrackBar6Click}, {TrackBar7, &TForm3::TrackBar7Click}};
+    for (const auto& b : bars) {
+        connect(b.bar, &TrackBar::Change, this, Guarded(d, this, b.handler));
+        connect(b.bar, &TrackBar::Click, this, Guarded(d, this, b.handler));
+    }
+    connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm3::Timer1Timer));
+
+    SetSpeeds(50, 0, 2);
+}
+
+void TForm3::SetSpeeds(double x, double y, double z) {
+    TrackBar1->setValue(x);
+    TrackBar2->setValue(y);
+    TrackBar3->setValue(z);
+}
+
+void TForm3::FormShow() {
+    if (!app_.State.SceneReady)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && app_.Form1)
+        move(app_.Form1->frameGeometry().center() - rect().center());
+    QWidget::showEvent(event);
+    RunGuarded(app_.dialogs, this, [this] { FormShow(); });
+}
+
+void TForm3::Button2Click() { SetSpeeds(50, 0, 2); }
+void TForm3::Button3Click() { SetSpeeds(-70, 20, 45); }
+void TForm3::Button4Click() { SetSpeeds(0, -100, 80); }
+
+void TForm3::Button1Click() {
+    SetSpeeds(0, 0, 0);
+    TrackBar4->setValue(3);
+    TrackBar5->setValue(20);
+    TrackBar6->setValue(20);
+    TrackBar7->setValue(5);
+}
+
+void TForm3::Button5Click() { app_.Form1->MenuItem37Click(); }
+
+void TForm3::Button6Click() { close(); }
+
+void TForm3::TrackBar4Click() { app_.State.DayNightSpeed = static_cast<std::int32_t>(TrackBar4->Value()); }
+
+void TForm3::TrackBar5Click() { Timer1->SetEnabled(true); }
+
+void TForm3::TrackBar6Click() { Timer1->SetEnabled(true); }
+
+void TForm3::TrackBar7Click() { app_.Form1->Timer2->SetInterval(SlideShowInterval(TrackBar7->Value())); }
+
+void TForm3::Timer1Timer() {
+    Timer1->SetEnabled(false);
+    app_.Form4->Action1Execute();
 }

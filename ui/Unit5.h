@@ -1,13 +1,32 @@
 #pragma once
+#include <functional>
+
+#include <QPoint>
 #include <QWidget>
 
-struct AppContext;
+#include "ui_Unit5.h"
 
-// "About program".
-class TForm5 : public QWidget {
+struct AppContext;
+class Timer;
+
+// "About program": name, version, copyright, the maker's address, and a pair
+// of eyes that follow the pointer.
+class TForm5 : public QWidget, public Ui::TForm5Design {
     Q_OBJECT
 public:
     explicit TForm5(AppContext& app);
+
+    Timer* Timer1;
+    // Where the pointer is on the screen; tests put it where they like.
+    std::function<QPoint()> PointerPosition;
+
+    void Button1Click();  // Close
+    void Timer1Timer();   // the picture that faces the pointer
+    void Label2Click();   // the maker's web address
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppContext& app_;
