@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "AppContext.h"
+#include "Error.h"
 #include "FolderImages.h"
 #include "Paths.h"
 #include "PhotoLoader.h"
@@ -85,7 +86,13 @@ void TForm1::MenuItem2Click() {
     if (!app_.dialogs.OpenFile(this, chosen))
         return;
     OpenDialog1.FileName = chosen;
-    app_.Form6->AddFilenameExecute();
+    // The history is no reason to refuse the user's photo: a failed save is
+    // reported and the photo still loads.
+    try {
+        app_.Form6->AddFilenameExecute();
+    } catch (const KelvaroError& e) {
+        app_.dialogs.ShowError(this, e.message());
+    }
     UpdateImagesListExecute();
     FindPosInListExecute();
     LoadImageExecute();

@@ -1,25 +1,155 @@
 #include "Unit6.h"
 
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include "AppContext.h"
+#include "Error.h"
 #include "Unit1.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+
+namespace {
+// A file exists at the path: folders do not count, links count when their target does.
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+}  // namespace
 
 TForm6::TForm6(AppContext& app) : app_(app) {
-    setWindowTitle(QStringLiteral("History"));
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(808, 383);
-    auto* layout = new QVBoxLayout(this);
-    ListBox1 = new QListWidget(this);
-    layout->addWidget(ListBox1);
+
+    Dialogs& d = app_.dialogs;
+    const struct {
+        QPushButton* button;
+        void (TForm6::*handler)();
+    } buttons[] = {{Button1, &TForm6::Button1Click}, {Button2, &TForm6::Button2Click},
+                   {Button3, &TForm6::Button3Click}, {Button4, &TForm6::Button4Click},
+                   {Button5, &TForm6::Button5Click}, {Button6, &TForm6::Button6Click}};
+    for (const auto& b : buttons)
+        connect(b.button, &QPushButton::clicked, this, Guarded(d, this, b.handler));
+    // A double-click anywhere in the list opens the selected entry.
+    ListBox1->viewport()->installEventFilter(this);
+
+    const QString path = HistoryPath();
+    if (QFileInfo(path).isFile()) {
+        try {
+            HistoryText read = ReadHistoryFile(path);
+            encoding_ = read.encoding;
+            entries_ = std::move(read.entries);
+            ListBox1->addItems(entries_);
+            if (ListBox1->count() > 0)
+                Select(ListBox1->count() - 1);
+        } catch (const KelvaroError& e) {
+            unreadable_ = e.message();
+            // Said once, when the main window is up.
+            QTimer::singleShot(0, this, [this] {
+                app_.dialogs.ShowError(nullptr, unreadable_ + QStringLiteral("\nThe history starts empty, and this run will "
+                                                                             "not write over that file."));
+            });
+        }
+    }
+    StatusBarExecute();
+}
+
+QString TForm6::HistoryPath() const { return app_.State.AppDir + QDir::separator() + QStringLiteral("history.log"); }
+
+QStringList TForm6::Entries() const { return entries_; }
+
+void TForm6::RemoveEntry(int row) {
+    entries_.removeAt(row);
+    delete ListBox1->takeItem(row);
+}
+
+void TForm6::Select(int row) {
+    ListBox1->setCurrentRow(row);
+    if (QListWidgetItem* item = ListBox1->item(row))
+        ListBox1->scrollToItem(item);
 }
 
 void TForm6::AddFilenameExecute() {
     const QString path = app_.Form1->OpenDialog1.FileName;
-    for (int i = ListBox1->count() - 1; i >= 0; --i)
-        if (ListBox1->item(i)->text() == path)
-            delete ListBox1->takeItem(i);
+    for (int i = int(entries_.size()) - 1; i >= 0; --i)
+        if (entries_[i] == path)
+            RemoveEntry(i);
+    entries_.append(path);
     ListBox1->addItem(path);
-    ListBox1->setCurrentRow(ListBox1->count() - 1);
+    Select(ListBox1->count() - 1);
+    StatusBarExecute();
+    SaveListExecute();
+}
+
+void TForm6::StatusBarExecute() {
+    const int count = ListBox1->count();
+    Label1->setText(QStringLiteral("Items: %1").arg(count));
+    if (count == 0) {
+        Label2->setText(QString());
+        return;
+    }
+    if (ListBox1->currentRow() < 0)
+        Select(count - 1);
+    Label2->setText(QStringLiteral("Current: %1").arg(ListBox1->currentRow() + 1));
+}
+
+void TForm6::SaveListExecute() {
+    if (!unreadable_.isEmpty())
+        return;
+    WriteHistoryFile(HistoryPath(), entries_, encoding_);
+}
+
+void TForm6::OpenSelected() {
+    const int row = ListBox1->currentRow();
+    const QString path = row >= 0 && row < entries_.size() ? entries_[row] : QString();
+    if (FileExists(path)) {
+        TForm1* f1 = app_.Form1;
+        f1->OpenDialog1.FileName = path;
+        f1->UpdateImagesListExecute();
+        f1->FindPosInListExecute();
+        f1->LoadImageExecute();
+    } else {
+        app_.dialogs.ShowMessage(this, QStringLiteral("File not found!"));
+    }
+    StatusBarExecute();
+}
+
+void TForm6::ListBox1DblClick() {
+    if (ListBox1->count() == 0)
+        return;
+    OpenSelected();
+}
+
+void TForm6::MoveTo(bool acts, int row) {
+    if (ListBox1->count() == 0 || !acts)
+        return;
+    Select(row);
+    ListBox1DblClick();
+}
+
+void TForm6::Button3Click() { MoveTo(ListBox1->currentRow() > 0, 0); }
+void TForm6::Button6Click() { MoveTo(ListBox1->currentRow() > 0, ListBox1->currentRow() - 1); }
+void TForm6::Button5Click() { MoveTo(ListBox1->currentRow() < ListBox1->count() - 1, ListBox1->currentRow() + 1); }
+void TForm6::Button4Click() { MoveTo(ListBox1->currentRow() < ListBox1->count() - 1, ListBox1->count() - 1); }
+
+void TForm6::Button1Click() {
+    for (int i = ListBox1->count() - 1; i >= 0; --i)
+        if (!FileExists(entries_[i]))
+            RemoveEntry(i);
+    StatusBarExecute();
+    SaveListExecute();
+}
+
+void TForm6::Button2Click() {
+    ListBox1->clear();
+    entries_.clear();
+    StatusBarExecute();
+    SaveListExecute();
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        RunGuarded(app_.dialogs, this, [this] { ListBox1DblClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

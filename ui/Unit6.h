@@ -1,20 +1,48 @@
 #pragma once
 #include <QWidget>
 
-class QListWidget;
+#include "HistoryFile.h"
+#include "ui_Unit6.h"
+
 struct AppContext;
 
-// "History": the photos opened with File > Open.
-class TForm6 : public QWidget {
+// "History": the photos opened with File > Open, oldest first, kept in
+// history.log beside the program.
+class TForm6 : public QWidget, public Ui::TForm6Design {
     Q_OBJECT
 public:
     explicit TForm6(AppContext& app);
 
-    QListWidget* ListBox1;
-
-    // Puts the main window's chosen photo at the end of the list, once.
+    // Puts the main window's chosen photo at the end of the list, once, and saves.
     void AddFilenameExecute();
+    void StatusBarExecute();
+    void SaveListExecute();
+    void ListBox1DblClick();  // opens the selected entry
+    void Button3Click();      // First
+    void Button6Click();      // Previous
+    void Button5Click();      // Next
+    void Button4Click();      // Last
+    void Button1Click();      // Remove absent files
+    void Button2Click();      // Clear list
+
+    QString HistoryPath() const;
+    QStringList Entries() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Select(int row);
+    void OpenSelected();
+    void MoveTo(bool acts, int row);
+    void RemoveEntry(int row);
+
     AppContext& app_;
+    // The list box's texts, kept beside it: comparing and saving 100,000
+    // entries should not go through the widget's items one by one.
+    QStringList entries_;
+    HistoryEncoding encoding_ = HistoryEncoding::SystemDefault;
+    // Set when history.log exists but could not be read: this run then never
+    // writes over it.
+    QString unreadable_;
 };

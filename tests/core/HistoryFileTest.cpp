@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include "Error.h"
+#include "HistoryFile.h"
+#include "QtPrinters.h"
+
+namespace {
+
+QByteArray Utf16(const QString& s, bool littleEndian) {
+    QByteArray out;
+    for (const QChar c : s) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(littleEndian ? lo : hi);
+        out.append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+TEST(HistoryFile, LinesAndMarks) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList entries;
+        HistoryEncoding encoding;
+    };
+    const QString text = QString::fromUtf8("/photos/été/a.jpg\r\n/b c.png\r\n");
+    const std::vector<Case> cases = {
+        {"empty", QByteArray(), {}, HistoryEncoding::SystemDefault},
+        {"no final break", "a\r\nb\r\nc", {"a", "b", "c"}, HistoryEncoding::SystemDefault},
+        {"final CR LF adds nothing", "a\r\nb\r\nc\r\n", {"a", "b", "c"}, HistoryEncoding::SystemDefault},
+        {"lone CR and lone LF", "a\rb\nc\r\n\r\nd", {"a", "b", "c", "", "d"}, HistoryEncoding::SystemDefault},
+        {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}, HistoryEncoding::SystemDefault},
+        {"blank line in the middle", "a\r\n\r\nb\r\n", {"a", "", "b"}, HistoryEncoding::SystemDefault},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + text.toUtf8(), {QString::fromUtf8("/photos/été/a.jpg"), "/b c.png"},
+         HistoryEncoding::Utf8WithMark},
+        {"UTF-16 LE", "\xFF\xFE" + Utf16(text, true), {QString::fromUtf8("/photos/été/a.jpg"), "/b c.png"},
+         HistoryEncoding::Utf16LE},
+        {"UTF-16 BE", "\xFE\xFF" + Utf16(text, false), {QString::fromUtf8("/photos/été/a.jpg"), "/b c.png"},
+         HistoryEncoding::Utf16BE},
+        {"mark alone", "\xEF\xBB\xBF", {}, HistoryEncoding::Utf8WithMark},
+        {"no mark, UTF-8", text.toUtf8(), {QString::fromUtf8("/photos/été/a.jpg"), "/b c.png"},
+         HistoryEncoding::SystemDefault},
+    };
+    for (const Case& c : cases) {
+        const HistoryText read = DecodeHistory(c.bytes);
+        EXPECT_EQ(read.entries, c.entries) << c.name;
+        EXPECT_EQ(read.encoding, c.encoding) << c.name;
+    }
+}
+
+TEST(HistoryFile, WrittenBackUnchangedByteForByte) {
+    QTemporaryDir dir;
+    const QString text = QString::fromUtf8("/home/ann/Pics/a.jpg\r\n/home/ann/Pics/ünï cødé 写真.png\r\n\r\n/x.GIF\r\n");
+    const std::vector<QByteArray> files = {
+        text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), "\xFF\xFE" + Utf16(text, true), "\xFE\xFF" + Utf16(text, false),
+        QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n"};
+    for (const QByteArray& original : files) {
+        const QString path = dir.filePath("history.log");
+        ASSERT_TRUE(Write(path, original));
+        const HistoryText read = ReadHistoryFile(path);
+        WriteHistoryFile(path, read.entries, read.encoding);
+        EXPECT_EQ(Read(path), original) << original.toHex().toStdString();
+    }
+}
+
+TEST(HistoryFile, WritingUsesCrLfAndTheMark) {
+    EXPECT_EQ(EncodeHistory({"a", "b"}, HistoryEncoding::SystemDefault), QByteArray("a\r\nb\r\n"));
+    EXPECT_EQ(EncodeHistory({}, HistoryEncoding::Utf8WithMark), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(EncodeHistory({"a"}, HistoryEncoding::Utf16BE), QByteArray("\xFE\xFF\0a\0\r\0\n", 8));
+    EXPECT_EQ(EncodeHistory({"a"}, HistoryEncoding::Utf16LE), QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8));
+}
+
+TEST(HistoryFile, BadBytesAreReadWithoutFailing) {
+    const std::vector<QByteArray> inputs = {QByteArray("\xC3\x28\xFF\xFE\r\nok\r\n", 9),
+                                            QByteArray("\xFF\xFE" "a\0b", 5),  // odd length
+                                            QByteArray("\xFE\xFF\xD8\x00", 4),  // lone surrogate
+                                            QByteArray(1000, '\0')};
+    for (const QByteArray& bytes : inputs) {
+        const HistoryText read = DecodeHistory(bytes);
+        // Whatever was read is written back in a form that reads the same.
+        const HistoryText again = DecodeHistory(EncodeHistory(read.entries, read.encoding));
+        EXPECT_EQ(again.entries, read.entries);
+        EXPECT_EQ(again.encoding, read.encoding);
+    }
+    EXPECT_EQ(DecodeHistory(QByteArray("\xC3\x28ok", 4)).entries.first().right(2), "ok");
+}
+
+TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
+    QTemporaryDir dir;
+    EXPECT_THROW(ReadHistoryFile(dir.filePath("missing.log")), KelvaroError);
+    try {
+        ReadHistoryFile(dir.path());  // a folder
+        ADD_FAILURE() << "a folder was read";
+    } catch (const KelvaroError& e) {
+        EXPECT_TRUE(e.message().contains(dir.path()));
+    }
+
+    // A save that cannot be made: the folder is a file. Works whatever the user's rights.
+    const QString notAFolder = dir.filePath("plain");
+    ASSERT_TRUE(Write(notAFolder, "x"));
+    try {
+        WriteHistoryFile(notAFolder + "/history.log", {"new"}, HistoryEncoding::SystemDefault);
+        ADD_FAILURE() << "wrote below a plain file";
+    } catch (const KelvaroError& e) {
+        EXPECT_TRUE(e.message().contains(notAFolder + "/history.log")) << e.what();
+    }
+    // A save replaces the old file whole and leaves no temporary file behind.
+    const QString path = dir.filePath("history.log");
+    ASSERT_TRUE(Write(path, "old\r\n"));
+    WriteHistoryFile(path, {"new"}, HistoryEncoding::SystemDefault);
+    EXPECT_EQ(Read(path), QByteArray("new\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left behind
+
+}
+
+TEST(HistoryFile, LargeFilesAndLongLines) {
+    QByteArray big;
+    big.reserve(50 << 20);
+    const QByteArray line = QByteArray(200, 'p') + "\r\n";
+    qsizetype lines = 0;
+    for (; big.size() < (50 << 20); ++lines)
+        big += line;
+    big += QByteArray(10 << 20, 'x');  // one line of ten megabytes, without a final break
+    const HistoryText read = DecodeHistory(big);
+    EXPECT_EQ(read.entries.size(), lines + 1);
+    EXPECT_EQ(read.entries.last().size(), 10 << 20);
+    EXPECT_EQ(EncodeHistory(read.entries, read.encoding).size(), big.size() + 2);
+}

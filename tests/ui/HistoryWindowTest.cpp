@@ -1,0 +1,186 @@
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppContext.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Unit6.h"
+
+using namespace testsupport;
+
+class HistoryWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<AppContext> app;
+    TForm6* f6 = nullptr;
+
+    QString Log() const { return dir->filePath("history.log"); }
+    QString Photo(const QString& name) const { return dir->filePath("photos/" + name); }
+
+    QByteArray LogBytes() const {
+        QFile f(Log());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+    // Starts the program with history.log holding bytes (or none).
+    void Start(const QByteArray* bytes = nullptr) {
+        app.reset();
+        if (bytes)
+            QVERIFY(WriteFile(Log(), *bytes));
+        app = std::make_unique<AppContext>(*dialogs);
+        app->ProgramPath = dir->filePath("kelvaro");
+        app->CreateForms();
+        f6 = app->Form6;
+        app->Form1->show();
+        QCoreApplication::processEvents();  // a start-up message, if any, comes now
+    }
+
+    void Open(const QString& path) {
+        dialogs->nextOpen = path;
+        app->Form1->MenuItem2->trigger();
+    }
+
+    QString Status() const { return f6->Label1->text() + " | " + f6->Label2->text(); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(dir->filePath("photos")));
+        const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        const char* names[] = {"a.png", "b.png", "c.png"};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(SavePng(Filled(4, 4, colours[i]), Photo(names[i])));
+        dialogs = std::make_unique<RecordingDialogs>();
+    }
+
+    void cleanup() {
+        app.reset();
+        dialogs.reset();
+        dir.reset();
+    }
+
+    void anEmptyStart() {
+        Start();
+        QCOMPARE(f6->windowTitle(), QStringLiteral("History"));
+        QCOMPARE(Status(), QStringLiteral("Items: 0 | "));
+        for (QPushButton* b : {f6->Button3, f6->Button4, f6->Button5, f6->Button6})
+            b->click();
+        f6->ListBox1DblClick();
+        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(!QFile::exists(Log()));  // nothing written at start-up
+    }
+
+    void aStartWithAFileSelectsTheNewest() {
+        const QByteArray bytes = (Photo("a.png") + "\r\n" + Photo("b.png") + "\r\n" + Photo("c.png")).toUtf8();
+        Start(&bytes);
+        QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
+        QCOMPARE(LogBytes(), bytes);
+    }
+
+    void openAddsOnceAtTheEndAndSaves() {
+        const QByteArray bytes = (Photo("a.png") + "\r\n" + Photo("b.png") + "\r\n" + Photo("a.png") + "\r\n").toUtf8();
+        Start(&bytes);
+        Open(Photo("a.png"));
+        QCOMPARE(f6->Entries(), (QStringList{Photo("b.png"), Photo("a.png")}));
+        QCOMPARE(Status(), QStringLiteral("Items: 2 | Current: 2"));
+        QCOMPARE(LogBytes(), (Photo("b.png") + "\r\n" + Photo("a.png") + "\r\n").toUtf8());
+        Open(Photo("A.png"));  // other letter case: another entry (which then fails to load)
+        QCOMPARE(f6->Entries().size(), 3);
+        QCOMPARE(dialogs->errors.size(), 1);
+        dialogs->nextOpen.clear();
+        app->Form1->MenuItem2->trigger();  // cancelled: nothing changes
+        QCOMPARE(f6->Entries().size(), 3);
+    }
+
+    void openingAnEntryNeitherMovesNorWrites() {
+        const QByteArray bytes =
+            QByteArray("\xEF\xBB\xBF") + (Photo("a.png") + "\r\n" + Photo("b.png") + "\r\n" + Photo("c.png") + "\r\n").toUtf8();
+        Start(&bytes);
+        f6->Button3->click();  // First
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("a.png"));
+        QCOMPARE(app->Form1->ImageViewer1->Bitmap().pixel(0, 0), 0xFFFF0000u);
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 1"));
+        f6->Button3->click();  // First on the first: nothing at all
+        f6->Button6->click();  // Previous on the first: nothing
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("a.png"));
+        f6->Button5->click();  // Next
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("b.png"));
+        f6->Button4->click();  // Last
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("c.png"));
+        f6->Button5->click();  // Next on the last: nothing
+        f6->ListBox1->setCurrentRow(0);
+        f6->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f6));
+        const QRect first = f6->ListBox1->visualItemRect(f6->ListBox1->item(0));
+        QTest::mouseDClick(f6->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("a.png"));
+        QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
+        QCOMPARE(LogBytes(), bytes);  // never written
+        QVERIFY(dialogs->errors.isEmpty());
+    }
+
+    void aVanishedFileIsNotFound() {
+        const QByteArray bytes = (Photo("a.png") + "\r\n" + Photo("b.png") + "\r\n").toUtf8();
+        Start(&bytes);
+        QVERIFY(QFile::remove(Photo("a.png")));
+        f6->Button3->click();
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File not found!")});
+        QCOMPARE(f6->Entries().size(), 2);
+        QVERIFY(!app->State.SceneReady);
+    }
+
+    void removeAbsentAndClear() {
+        QVERIFY(QDir().mkpath(Photo("folder.png")));
+        const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + (Photo("a.png") + "\r\n\r\n" + Photo("gone.png") + "\r\n" +
+                                                             Photo("folder.png") + "\r\n" + Photo("c.png") + "\r\n")
+                                                                .toUtf8();
+        Start(&bytes);
+        f6->Button1->click();
+        QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("c.png")}));
+        QCOMPARE(f6->Label1->text(), QStringLiteral("Items: 2"));
+        QCOMPARE(LogBytes(), QByteArray("\xEF\xBB\xBF") + (Photo("a.png") + "\r\n" + Photo("c.png") + "\r\n").toUtf8());
+        f6->Button2->click();
+        QCOMPARE(Status(), QStringLiteral("Items: 0 | "));
+        QCOMPARE(LogBytes(), QByteArray("\xEF\xBB\xBF"));
+    }
+
+    void anUnreadableHistoryIsNeverOverwritten() {
+        // A history.log whose reading fails with an input/output error.
+        QVERIFY(QFile::link("/proc/self/mem", Log()));
+        Start();
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors[0].contains(Log()), qPrintable(dialogs->errors[0]));
+        QCOMPARE(Status(), QStringLiteral("Items: 0 | "));
+        Open(Photo("a.png"));
+        QVERIFY(app->State.SceneReady);
+        QCOMPARE(f6->Entries(), QStringList{Photo("a.png")});
+        QVERIFY(QFileInfo(Log()).isSymLink());  // left as it was
+        QCOMPARE(dialogs->errors.size(), 1);  // said once
+    }
+
+    void aFailedSaveStillLoadsThePhoto() {
+        QVERIFY(QDir().mkpath(Log()));  // history.log is a folder: it counts as absent
+        Start();
+        QVERIFY(dialogs->errors.isEmpty());
+        Open(Photo("b.png"));
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors[0].contains(Log()), qPrintable(dialogs->errors[0]));
+        QVERIFY(app->State.SceneReady);
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("b.png"));
+        QCOMPARE(f6->Entries(), QStringList{Photo("b.png")});
+        QVERIFY(QFileInfo(Log()).isDir());
+        f6->Button2->click();  // a failed save from the window's own buttons is shown too
+        QCOMPARE(dialogs->errors.size(), 2);
+    }
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "HistoryWindowTest.moc"
