@@ -22,24 +22,32 @@ std::vector<Argb> TenThousandCells() {
     return pixels;
 }
 
-void Construct(benchmark::State& state, std::int32_t useCubes) {
-    const std::vector<Argb> pixels = TenThousandCells();
-    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
+// The picture and an empty scene to build from it.
+struct Bench {
+    std::vector<Argb> pixels = TenThousandCells();
+    PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
     ColorGrid grid;
-    grid.SetPlaceholder();
     SceneModel scene;
     std::int32_t builtCubes = 0;
+    Bench() { grid.SetPlaceholder(); }
+    void Rebuild() { RebuildColorScene(grid, scene, builtCubes, view, {100, 50, 0, 20, 20}, [](const QString&) {}); }
+};
+
+void Construct(benchmark::State& state, std::int32_t useCubes) {
+    Bench b;
+    ColorGrid& grid = b.grid;
+    SceneModel& scene = b.scene;
     int shapes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DeleteSpheres(grid, scene, builtCubes);
+        DeleteSpheres(grid, scene, b.builtCubes);
         grid.Resolution = 100;
         grid.CellCount = 1000000;
         grid.InitSpheres();
-        AnalyzeImage(grid, view);
+        AnalyzeImage(grid, b.view);
         state.ResumeTiming();
         CreateSpheres(grid, scene, useCubes);
-        builtCubes = useCubes;
+        b.builtCubes = useCubes;
         PlaceShapes(grid, scene, useCubes, ComputeLook(50, 100, 20, 20), [](const QString&) {});
         shapes = scene.ShapeCount();
     }
@@ -47,30 +55,23 @@ void Construct(benchmark::State& state, std::int32_t useCubes) {
 }
 
 void Release(benchmark::State& state) {
-    const std::vector<Argb> pixels = TenThousandCells();
-    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
-    ColorGrid grid;
-    grid.SetPlaceholder();
-    SceneModel scene;
-    std::int32_t builtCubes = 0;
+    Bench b;
     for (auto _ : state) {
         state.PauseTiming();
-        RebuildColorScene(grid, scene, builtCubes, view, {100, 50, 0, 20, 20}, [](const QString&) {});
+        b.Rebuild();
         state.ResumeTiming();
-        DeleteSpheres(grid, scene, builtCubes);
+        DeleteSpheres(b.grid, b.scene, b.builtCubes);
     }
 }
 
 // One animation tick without drawing: blink, day-night, rotation and the
 // status texts, with 10,000 shapes at resolution 100.
 void BM_Tick(benchmark::State& state) {
-    const std::vector<Argb> pixels = TenThousandCells();
-    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 100, 100, 400};
-    ColorGrid grid;
-    grid.SetPlaceholder();
-    SceneModel scene;
-    std::int32_t builtCubes = 0;
-    RebuildColorScene(grid, scene, builtCubes, view, {100, 50, 0, 20, 20}, [](const QString&) {});
+    Bench b;
+    b.Rebuild();
+    const std::vector<Argb>& pixels = b.pixels;
+    ColorGrid& grid = b.grid;
+    SceneModel& scene = b.scene;
     BlinkState blink;
     std::int32_t speed = 1;
     Argb background = 0xFFFFFFFFu;

@@ -14,12 +14,9 @@
 
 using namespace testsupport;
 
-class BrowsingWindowTest : public QObject {
+class BrowsingWindowTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
     TForm1* f1 = nullptr;
     QString folder;
 
@@ -33,10 +30,7 @@ class BrowsingWindowTest : public QObject {
         QApplication::sendEvent(f1->ImageViewer1, &move);
     }
 
-    void Open(const QString& path) {
-        dialogs->nextOpen = path;
-        f1->MenuItem2->trigger();
-    }
+    void Open(const QString& path) { program->Open(path); }
 
     // The pixel of the photo that the viewer draws at a point, and what the
     // readout says of it.
@@ -48,7 +42,7 @@ class BrowsingWindowTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
+        StartProgram();
         folder = dir->filePath("Pics é 1");
         QVERIFY(QDir().mkpath(folder));
         const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
@@ -56,19 +50,11 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QVERIFY(SavePng(Filled(8, 6, colours[i]), Photo(names[i])));
         QVERIFY(QDir(folder).mkdir("x.jpg"));
-        dialogs = std::make_unique<RecordingDialogs>();
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = dir->filePath("kelvaro");
-        app->CreateForms();
         f1 = app->Form1;
         f1->show();
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-        dir.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void stepsThroughTheFolderWithoutWrapping() {
         Open(Photo("c.PNG"));

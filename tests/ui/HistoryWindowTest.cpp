@@ -13,12 +13,9 @@
 
 using namespace testsupport;
 
-class HistoryWindowTest : public QObject {
+class HistoryWindowTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
     TForm6* f6 = nullptr;
 
     QString Log() const { return dir->filePath("history.log"); }
@@ -31,40 +28,30 @@ class HistoryWindowTest : public QObject {
 
     // Starts the program with history.log holding bytes (or none).
     void Start(const QByteArray* bytes = nullptr) {
-        app.reset();
         if (bytes)
             QVERIFY(WriteFile(Log(), *bytes));
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = dir->filePath("kelvaro");
-        app->CreateForms();
+        program->Restart();
+        app = program->app.get();
         f6 = app->Form6;
         app->Form1->show();
         QCoreApplication::processEvents();  // a start-up message, if any, comes now
     }
 
-    void Open(const QString& path) {
-        dialogs->nextOpen = path;
-        app->Form1->MenuItem2->trigger();
-    }
+    void Open(const QString& path) { program->Open(path); }
 
     QString Status() const { return f6->Label1->text() + " | " + f6->Label2->text(); }
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
+        StartProgram();
         QVERIFY(QDir().mkpath(dir->filePath("photos")));
         const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
         const char* names[] = {"a.png", "b.png", "c.png"};
         for (int i = 0; i < 3; ++i)
             QVERIFY(SavePng(Filled(4, 4, colours[i]), Photo(names[i])));
-        dialogs = std::make_unique<RecordingDialogs>();
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-        dir.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void anEmptyStart() {
         Start();

@@ -18,20 +18,14 @@
 
 using namespace testsupport;
 
-class LoadingTest : public QObject {
+class LoadingTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
 
     QString Path(const QString& name) const { return dir->filePath(name); }
 
     // File > Open, answered with path, through the menu item's real connection.
-    void Open(const QString& path) {
-        dialogs->nextOpen = path;
-        app->Form1->MenuItem2->trigger();
-    }
+    void Open(const QString& path) { program->Open(path); }
 
     QStringList History() const {
         QStringList paths;
@@ -52,19 +46,11 @@ class LoadingTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        dialogs = std::make_unique<RecordingDialogs>();
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = Path("kelvaro");
-        app->CreateForms();
+        StartProgram();
         app->Form1->show();
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-        dir.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void startsWithFiveWindowsAndBlankStatus() {
         TForm1* f1 = app->Form1;

@@ -15,12 +15,9 @@
 
 using namespace testsupport;
 
-class MenuTest : public QObject {
+class MenuTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
     TForm1* f1 = nullptr;
     TForm4* f4 = nullptr;
 
@@ -49,21 +46,14 @@ class MenuTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        dialogs = std::make_unique<RecordingDialogs>();
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = dir->filePath("kelvaro");
-        app->CreateForms();
+        StartProgram();
         f1 = app->Form1;
         f4 = app->Form4;
         f4->Timer1->SetEnabled(false);  // the test ticks by hand
         Activate(f1);
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void theMenuHasEveryCommandAndKey() {
         QStringList seen;

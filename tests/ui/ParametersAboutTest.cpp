@@ -15,12 +15,9 @@
 
 using namespace testsupport;
 
-class ParametersAboutTest : public QObject {
+class ParametersAboutTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
     TForm3* f3 = nullptr;
     TForm5* f5 = nullptr;
 
@@ -46,21 +43,14 @@ class ParametersAboutTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        dialogs = std::make_unique<RecordingDialogs>();
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = dir->filePath("kelvaro");
-        app->CreateForms();
+        StartProgram();
         f3 = app->Form3;
         f5 = app->Form5;
         app->Form4->Timer1->SetEnabled(false);
         app->Form1->show();
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void parametersStartWithPresetOne() {
         QCOMPARE(f3->windowTitle(), QStringLiteral("Animation parameters"));

@@ -15,12 +15,9 @@
 
 using namespace testsupport;
 
-class SceneWindowTest : public QObject {
+class SceneWindowTest : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<AppContext> app;
     TForm4* f4 = nullptr;
 
     void Load(const QImage& photo) {
@@ -50,18 +47,11 @@ class SceneWindowTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        dialogs = std::make_unique<RecordingDialogs>();
-        app = std::make_unique<AppContext>(*dialogs);
-        app->ProgramPath = dir->filePath("kelvaro");
-        app->CreateForms();
+        StartProgram();
         f4 = app->Form4;
     }
 
-    void cleanup() {
-        app.reset();
-        dialogs.reset();
-    }
+    void cleanup() { StopProgram(); }
 
     void createdWithTheSharedLimits() {
         QCOMPARE(f4->windowTitle(), QStringLiteral("3D color distribution"));

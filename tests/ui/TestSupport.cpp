@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "Unit1.h"
+
 namespace testsupport {
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -18,3 +20,19 @@ QImage Filled(int width, int height, quint32 argb) {
 }
 
 }  // namespace testsupport
+
+TestProgram::TestProgram() { Restart(); }
+
+TestProgram::~TestProgram() { app.reset(); }
+
+void TestProgram::Restart() {
+    app.reset();
+    app = std::make_unique<AppContext>(dialogs);
+    app->ProgramPath = Path(QStringLiteral("kelvaro"));
+    app->CreateForms();
+}
+
+void TestProgram::Open(const QString& path) {
+    dialogs.nextOpen = path;
+    app->Form1->MenuItem2->trigger();
+}

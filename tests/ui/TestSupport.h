@@ -4,6 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include "AppContext.h"
 #include "platform/Dialogs.h"
 
 // Answers the program's dialogs without a person and remembers what was shown.
@@ -34,3 +40,40 @@ bool SavePng(const QImage& image, const QString& path);
 // A picture of one colour.
 QImage Filled(int width, int height, quint32 argb);
 }  // namespace testsupport
+
+// The program with its five windows, started in a scratch folder (its AppDir),
+// with its dialogs answered by the test.
+class TestProgram {
+public:
+    TestProgram();
+    ~TestProgram();
+    // A new start in the same folder, as the next run of the program.
+    void Restart();
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // File > Open through the menu item, the dialog answered with path.
+    void Open(const QString& path);
+
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    std::unique_ptr<AppContext> app;
+};
+
+// Base of the window tests: the program's parts under the names the tests use.
+class ProgramTest : public QObject {
+protected:
+    void StartProgram() {
+        program = std::make_unique<TestProgram>();
+        dir = &program->dir;
+        dialogs = &program->dialogs;
+        app = program->app.get();
+    }
+    void StopProgram() {
+        app = nullptr;
+        program.reset();
+    }
+
+    std::unique_ptr<TestProgram> program;
+    QTemporaryDir* dir = nullptr;
+    RecordingDialogs* dialogs = nullptr;
+    AppContext* app = nullptr;
+};
