@@ -23,6 +23,7 @@
 
 TForm1::TForm1(AppContext& app) : app_(app) {
     setupUi(this);
+    resize(1187, 739 + MainMenu1->sizeHint().height());  // a client area of 1187 x 739 under the menu
     Timer1 = new Timer(this, 1000, true);
     Timer2 = new Timer(this, 1000, false);
 
@@ -126,7 +127,8 @@ void TForm1::LoadImageExecute() {
     app_.Form4->show();
     app_.Form4->Action1Execute();
     s.SceneReady = true;
-    setWindowTitle(MainCaption(OpenDialog1.FileName));
+    // "[*]" in a path is text, not Qt's modified-document mark.
+    setWindowTitle(MainCaption(OpenDialog1.FileName).replace(QStringLiteral("[*]"), QStringLiteral("[[*]]")));
     const QImage& bitmap = ImageViewer1->Bitmap();
     Label1->setText(ImageResolutionText(bitmap.width(), bitmap.height()));
     Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));

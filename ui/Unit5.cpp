@@ -54,7 +54,8 @@ void TForm5::showEvent(QShowEvent* event) {
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        Label2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
         RunGuarded(app_.dialogs, this, [this] { Label2Click(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -62,8 +62,13 @@ void TForm6::RemoveEntry(int row) {
     delete ListBox1->takeItem(row);
 }
 
+int TForm6::SelectedRow() const {
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox1->row(selected.first());
+}
+
 void TForm6::Select(int row) {
-    ListBox1->setCurrentRow(row);
+    ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     if (QListWidgetItem* item = ListBox1->item(row))
         ListBox1->scrollToItem(item);
 }
@@ -87,9 +92,10 @@ void TForm6::StatusBarExecute() {
         Label2->setText(QString());
         return;
     }
-    if (ListBox1->currentRow() < 0)
+    // Ctrl+click can leave the list without a selection; the current entry is the selected one.
+    if (ListBox1->selectedItems().isEmpty())
         Select(count - 1);
-    Label2->setText(QStringLiteral("Current: %1").arg(ListBox1->currentRow() + 1));
+    Label2->setText(QStringLiteral("Current: %1").arg(SelectedRow() + 1));
 }
 
 void TForm6::SaveListExecute() {
@@ -99,7 +105,7 @@ void TForm6::SaveListExecute() {
 }
 
 void TForm6::OpenSelected() {
-    const int row = ListBox1->currentRow();
+    const int row = SelectedRow();
     const QString path = row >= 0 && row < entries_.size() ? entries_[row] : QString();
     if (FileExists(path)) {
         TForm1* f1 = app_.Form1;
@@ -126,10 +132,10 @@ void TForm6::MoveTo(bool acts, int row) {
     ListBox1DblClick();
 }
 
-void TForm6::Button3Click() { MoveTo(ListBox1->currentRow() > 0, 0); }
-void TForm6::Button6Click() { MoveTo(ListBox1->currentRow() > 0, ListBox1->currentRow() - 1); }
-void TForm6::Button5Click() { MoveTo(ListBox1->currentRow() < ListBox1->count() - 1, ListBox1->currentRow() + 1); }
-void TForm6::Button4Click() { MoveTo(ListBox1->currentRow() < ListBox1->count() - 1, ListBox1->count() - 1); }
+void TForm6::Button3Click() { MoveTo(SelectedRow() > 0, 0); }
+void TForm6::Button6Click() { MoveTo(SelectedRow() > 0, SelectedRow() - 1); }
+void TForm6::Button5Click() { MoveTo(SelectedRow() < ListBox1->count() - 1, SelectedRow() + 1); }
+void TForm6::Button4Click() { MoveTo(SelectedRow() < ListBox1->count() - 1, ListBox1->count() - 1); }
 
 void TForm6::Button1Click() {
     for (int i = ListBox1->count() - 1; i >= 0; --i)

@@ -33,6 +33,7 @@ protected:
 
 private:
     void Select(int row);
+    int SelectedRow() const;
     void OpenSelected();
     void MoveTo(bool acts, int row);
     void RemoveEntry(int row);

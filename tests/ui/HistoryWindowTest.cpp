@@ -112,6 +112,12 @@ private slots:
         QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
         QCOMPARE(LogBytes(), bytes);  // never written
         QVERIFY(dialogs->errors.isEmpty());
+        // Ctrl+click takes the selection away; the next status refresh selects the newest.
+        QTest::mouseClick(f6->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+        QVERIFY(f6->ListBox1->selectedItems().isEmpty());
+        f6->StatusBarExecute();
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
+        QCOMPARE(f6->ListBox1->selectedItems().size(), 1);
     }
 
     void aVanishedFileIsNotFound() {
