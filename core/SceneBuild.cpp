@@ -19,10 +19,14 @@ void DeleteSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes) 
             ColorCell& cell = grid.Cells[i];
             if (cell.Count <= 0)
                 continue;
+            // A creation that failed part-way leaves cells without a shape or
+            // material; the rest must still be released.
             SceneHandle& shape = builtCubes ? cell.Cube : cell.Sphere;
-            scene.DestroyShape(shape);
+            if (shape != NoHandle)
+                scene.DestroyShape(shape);
             shape = NoHandle;
-            scene.DestroyMaterial(cell.Material);
+            if (cell.Material != NoHandle)
+                scene.DestroyMaterial(cell.Material);
             cell.Material = NoHandle;
         }
     }

@@ -1,10 +1,22 @@
 #include "SceneModel.h"
 
+#include <algorithm>
+
 #include "Error.h"
 
 namespace {
 [[noreturn]] void BadHandle(const char* what, SceneHandle h) {
     throw KelvaroError(QStringLiteral("No %1 with handle %2 in the scene.").arg(QLatin1String(what)).arg(h));
+}
+
+// Makes room for one more record in a pool and its flags before either
+// changes, so that a failed allocation leaves the two alike.
+template <class T>
+void GrowTogether(std::vector<T>& records, std::vector<char>& alive) {
+    if (records.size() == records.capacity())
+        records.reserve(std::max<std::size_t>(64, records.capacity() * 2));
+    if (alive.capacity() < records.capacity())
+        alive.reserve(records.capacity());
 }
 }  // namespace
 
@@ -21,18 +33,21 @@ SceneModel::SceneModel() {
 }
 
 SceneHandle SceneModel::CreateMaterial() {
-    ++revision_;
-    ++liveMaterials_;
+    SceneHandle h;
     if (!freeMaterials_.empty()) {
-        const SceneHandle h = freeMaterials_.back();
+        h = freeMaterials_.back();
         freeMaterials_.pop_back();
         materials_[h] = LightMaterial();
         materialAlive_[h] = 1;
-        return h;
+    } else {
+        GrowTogether(materials_, materialAlive_);
+        materials_.emplace_back();
+        materialAlive_.push_back(1);
+        h = static_cast<SceneHandle>(materials_.size() - 1);
     }
-    materials_.emplace_back();
-    materialAlive_.push_back(1);
-    return static_cast<SceneHandle>(materials_.size() - 1);
+    ++liveMaterials_;
+    ++revision_;
+    return h;
 }
 
 void SceneModel::DestroyMaterial(SceneHandle material) {
@@ -56,8 +71,6 @@ LightMaterial& SceneModel::EditMaterial(SceneHandle material) {
 }
 
 SceneHandle SceneModel::CreateShape(ShapeKind kind) {
-    ++revision_;
-    ++liveShapes_;
     SceneHandle h;
     if (!freeShapes_.empty()) {
         h = freeShapes_.back();
@@ -65,11 +78,14 @@ SceneHandle SceneModel::CreateShape(ShapeKind kind) {
         shapes_[h] = Shape();
         shapeAlive_[h] = 1;
     } else {
+        GrowTogether(shapes_, shapeAlive_);
         shapes_.emplace_back();
         shapeAlive_.push_back(1);
         h = static_cast<SceneHandle>(shapes_.size() - 1);
     }
     shapes_[h].Kind = kind;
+    ++liveShapes_;
+    ++revision_;
     return h;
 }
 

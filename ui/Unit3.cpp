@@ -47,16 +47,19 @@ void TForm3::SetSpeeds(double x, double y, double z) {
     TrackBar3->setValue(z);
 }
 
-void TForm3::FormShow() {
-    if (!app_.State.SceneReady)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+bool TForm3::FormShow() { return app_.State.SceneReady; }
+
+// Refused before it is mapped, so that nothing flashes on the screen.
+void TForm3::setVisible(bool visible) {
+    if (visible && !isVisible() && !FormShow())
+        return;
+    QWidget::setVisible(visible);
 }
 
 void TForm3::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && app_.Form1)
         move(app_.Form1->frameGeometry().center() - rect().center());
     QWidget::showEvent(event);
-    RunGuarded(app_.dialogs, this, [this] { FormShow(); });
 }
 
 void TForm3::Button2Click() { SetSpeeds(50, 0, 2); }

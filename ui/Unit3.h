@@ -15,7 +15,8 @@ public:
 
     Timer* Timer1;  // the delayed rebuild after a change of the grey levels
 
-    void FormShow();
+    // Whether the dialog may show: before the first analysed photo it closes at once.
+    bool FormShow();
     void Button2Click();  // Preset 1
     void Button3Click();  // Preset 2
     void Button4Click();  // Preset 3
@@ -27,6 +28,8 @@ public:
     void TrackBar6Click();
     void TrackBar7Click();
     void Timer1Timer();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include "AppContext.h"
@@ -44,8 +45,11 @@ TForm4::TForm4(AppContext& app) : app_(app) {
         Guard([&] { Viewport3D1MouseMove(buttons, float(x), float(y)); });
     });
     connect(Viewport3D1, &Viewport3D::MouseWheel, this, [this](int delta) { Guard([&] { FormMouseWheel(delta); }); });
-    connect(Viewport3D1, &Viewport3D::RenderFailed, this,
-            [this](const QString& reason) { app_.dialogs.ShowError(isVisible() ? this : nullptr, reason); });
+    // Queued: OpenGL starts while the window is being shown, in the middle of a load.
+    connect(
+        Viewport3D1, &Viewport3D::RenderFailed, this,
+        [this](const QString& reason) { Guard([&] { app_.dialogs.ShowError(isVisible() ? this : nullptr, reason); }); },
+        Qt::QueuedConnection);
 }
 
 TForm4::~TForm4() = default;
@@ -53,6 +57,13 @@ TForm4::~TForm4() = default;
 void TForm4::Guard(const std::function<void()>& handler) { RunGuarded(app_.dialogs, this, handler); }
 
 void TForm4::Action1Execute() {
+    // A message box inside a rebuild lets timers run; a rebuild that comes then
+    // waits for this one instead of replacing the grid under it.
+    if (rebuilding_) {
+        Timer2->SetEnabled(true);
+        return;
+    }
+    const QScopedValueRollback<bool> inRebuild(rebuilding_, true);
     const BusyCursor busy;
     AppState& s = app_.State;
     ColorGrid& grid = s.Grid;
@@ -124,7 +135,7 @@ void TForm4::TrackBar5Change() {
 
 void TForm4::Timer1Timer() {
     AppState& s = app_.State;
-    if (!s.SceneReady)
+    if (!s.SceneReady || rebuilding_)
         return;
     const std::uint64_t revision = Scene.Revision();
     const Vec3f angles = Dummy1.RotationAngle;
@@ -182,7 +193,8 @@ void TForm4::FormMouseWheel(int wheelDelta) {
     Viewport3D1->update();
 }
 
-void TForm4::FormResize() { TrackBar3->setFixedHeight(int(Panel1->height() * 0.5)); }
+// Only the maximum: a fixed height would also stop the window from shrinking.
+void TForm4::FormResize() { TrackBar3->setMaximumHeight(int(Panel1->height() * 0.5)); }
 
 void TForm4::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

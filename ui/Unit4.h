@@ -53,4 +53,5 @@ private:
     void Guard(const std::function<void()>& handler);
 
     AppContext& app_;
+    bool rebuilding_ = false;
 };

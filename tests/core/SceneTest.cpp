@@ -132,6 +132,20 @@ TEST(SceneBuild, AFailedWriteIsReportedAndTheLoopGoesOn) {
     EXPECT_NEAR(r.scene.ShapeAt(r.Cell(0).Sphere).Scale.X, 30 * 0.01 * 256 / 50 * std::cbrt(5000.0), 1e-3);
 }
 
+TEST(SceneBuild, ReleasingSkipsCellsThatNeverGotTheirShape) {
+    std::vector<Argb> pixels = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u};
+    Rebuild r;
+    r.Run(pixels, 3, 10, 50, 0);
+    // As after a creation that failed part-way: one cell without shape or material.
+    ColorCell& white = r.grid.Cells[999];
+    r.scene.DestroyShape(white.Sphere);
+    r.scene.DestroyMaterial(white.Material);
+    white.Sphere = white.Material = NoHandle;
+    EXPECT_NO_THROW(DeleteSpheres(r.grid, r.scene, 0));
+    EXPECT_EQ(r.scene.ShapeCount(), 0);
+    EXPECT_EQ(r.scene.MaterialCount(), 0);
+}
+
 TEST(SceneModel, HandlesAreReusedAndCheckedAndChangesCounted) {
     SceneModel scene;
     const std::uint64_t r0 = scene.Revision();

@@ -68,7 +68,9 @@ private slots:
 
     void parametersCloseThemselvesBeforeAPhoto() {
         app->Form1->MenuItem40->trigger();
-        QTRY_VERIFY(!f3->isVisible());
+        QVERIFY(!f3->isVisible());  // not even for a moment
+        QTest::qWait(20);
+        QVERIFY(!f3->isVisible());
         Load();
         app->Form1->MenuItem40->trigger();
         QTest::qWait(20);

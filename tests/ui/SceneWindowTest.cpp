@@ -177,6 +177,22 @@ private slots:
         QCOMPARE(f4->Scene.MaterialCount(), 3);
     }
 
+    void aRebuildDuringAMessageWaitsForTheOpenOne() {
+        int inner = 0;
+        dialogs->whileMessageShown = [&] {
+            ++inner;
+            f4->Timer1Timer();     // a tick: nothing while the grid is half built
+            f4->Action1Execute();  // another rebuild: postponed
+        };
+        f4->Action1Execute();  // no photo: "Oops!"
+        QCOMPARE(inner, 1);
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(f4->Timer2->Enabled());  // the postponed one comes after
+        dialogs->whileMessageShown = nullptr;
+        f4->Timer2Timer();
+        QCOMPARE(dialogs->messages.size(), 2);
+    }
+
     void extremesDoNotBreak_data() {
         QTest::addColumn<QImage>("photo");
         QTest::addColumn<int>("shapesAt100");

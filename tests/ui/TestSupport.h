@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -15,7 +16,11 @@
 // Answers the program's dialogs without a person and remembers what was shown.
 class RecordingDialogs final : public Dialogs {
 public:
-    void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+    void ShowMessage(QWidget*, const QString& text) override {
+        messages.append(text);
+        if (whileMessageShown)
+            whileMessageShown();
+    }
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
     bool OpenFile(QWidget*, QString& fileName) override {
         ++openCalls;
@@ -31,6 +36,8 @@ public:
     QStringList opened;
     QStringList errors;
     QString nextOpen;  // empty: the user cancels
+    // Runs while a message box is open, as timers do.
+    std::function<void()> whileMessageShown;
     int openCalls = 0;
 };
 
