@@ -100,26 +100,16 @@ void TForm4::UpdateStatusBarExecute() {
     Label3->setText(ViewStatusLabel3(TrackBar1->Value(), TrackBar2->Value(), TrackBar4->Value() - Camera1.Position.Z));
 }
 
-void TForm4::TrackBar1Change() {
+void TForm4::FollowTrackBar(float Vec3f::*axis, const TrackBar* bar) {
     if (app_.State.SyncingTrackBars)
         return;
-    Dummy1.Position.X = float(TrackBar1->Value());
+    Dummy1.Position.*axis = float(bar->Value());
     Viewport3D1->update();
 }
 
-void TForm4::TrackBar2Change() {
-    if (app_.State.SyncingTrackBars)
-        return;
-    Dummy1.Position.Y = float(TrackBar2->Value());
-    Viewport3D1->update();
-}
-
-void TForm4::TrackBar4Change() {
-    if (app_.State.SyncingTrackBars)
-        return;
-    Dummy1.Position.Z = float(TrackBar4->Value());
-    Viewport3D1->update();
-}
+void TForm4::TrackBar1Change() { FollowTrackBar(&Vec3f::X, TrackBar1); }
+void TForm4::TrackBar2Change() { FollowTrackBar(&Vec3f::Y, TrackBar2); }
+void TForm4::TrackBar4Change() { FollowTrackBar(&Vec3f::Z, TrackBar4); }
 
 void TForm4::TrackBar3Change() {
     if (app_.State.SyncingTrackBars)

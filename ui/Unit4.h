@@ -51,6 +51,8 @@ protected:
 
 private:
     void Guard(const std::function<void()>& handler);
+    // Dummy1's position on one axis := the track bar's value, unless syncing.
+    void FollowTrackBar(float Vec3f::*axis, const TrackBar* bar);
 
     AppContext& app_;
     bool rebuilding_ = false;
