@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-image-formats-plugins libgl-dev libgl1-mesa-dri
+  qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins
+  libgl-dev libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev
   xvfb xauth
 )
