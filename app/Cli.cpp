@@ -39,8 +39,8 @@ const char* const Help =
     "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
     "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
     "      W x H pixels (default 1188x900), turned by X, Y and Z degrees about\n"
-    "      the three axes (default 0,0,0). It needs a display with OpenGL 3.3;\n"
-    "      without one, run it as: xvfb-run -a kelvaro-cli render ...\n"
+    "      the three axes (default 0,0,0). It needs OpenGL 3.3, but no display:\n"
+    "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
     "Exit codes: 0 done, 1 the photo could not be read or drawn, 2 bad arguments.\n";
 

@@ -1,11 +1,9 @@
 // Frame time of the 3D view at 1188 x 900 with 10,000 spheres or cubes.
-// Needs a display with OpenGL: xvfb-run -a build/rel/bench/render_bench
+// Draws through EGL, no display needed: build/rel/bench/render_bench
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
-
-#include <QGuiApplication>
 
 #include "OffscreenRenderer.h"
 #include "SceneBuild.h"
@@ -39,7 +37,6 @@ double FrameTime(OffscreenRenderer& renderer, SceneModel& scene, SceneHandle som
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
     const int frames = argc > 1 ? std::max(5, atoi(argv[1])) : 31;
     OffscreenRenderer renderer;
     if (!renderer.Initialize(QSize(1188, 900))) {

@@ -1,9 +1,9 @@
 #include "OffscreenRenderer.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
+#include <epoxy/egl.h>
+
+#include <cstring>
+
 #include <QSurfaceFormat>
 
 #include "SceneRenderer.h"
@@ -17,41 +17,98 @@ QSurfaceFormat SceneSurfaceFormat() {
     return format;
 }
 
+struct OffscreenRenderer::Egl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;  // only where contexts need one
+};
+
+namespace {
+
+bool HasExtension(EGLDisplay display, const char* name) {
+    const char* list = eglQueryString(display, EGL_EXTENSIONS);
+    return list && epoxy_extension_in_string(list, name);
+}
+
+// Mesa's surfaceless platform needs no X server and no device nodes beyond
+// what software rendering uses; the default display is the fallback for
+// other drivers.
+EGLDisplay OpenDisplay() {
+    if (HasExtension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless") &&
+        HasExtension(EGL_NO_DISPLAY, "EGL_EXT_platform_base")) {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+            return display;
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+        return display;
+    return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
 OffscreenRenderer::OffscreenRenderer() = default;
 
 OffscreenRenderer::~OffscreenRenderer() {
-    if (context_ && surface_ && context_->makeCurrent(surface_.get())) {
-        if (renderer_)
-            renderer_->Release();
-        target_.reset();
-        context_->doneCurrent();
+    if (!egl_)
+        return;
+    if (renderer_ && MakeCurrent())
+        renderer_->Release();
+    renderer_.reset();
+    if (egl_->display != EGL_NO_DISPLAY) {
+        eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (egl_->surface != EGL_NO_SURFACE)
+            eglDestroySurface(egl_->display, egl_->surface);
+        if (egl_->context != EGL_NO_CONTEXT)
+            eglDestroyContext(egl_->display, egl_->context);
     }
+}
+
+bool OffscreenRenderer::MakeCurrent() {
+    return egl_ && egl_->context != EGL_NO_CONTEXT &&
+           eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context);
 }
 
 bool OffscreenRenderer::Initialize(QSize size) {
     size_ = size;
-    context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(SceneSurfaceFormat());
-    if (!context_->create()) {
-        error_ = QStringLiteral("No OpenGL context could be created (is a display with OpenGL available?).");
+    egl_ = std::make_unique<Egl>();
+    // Without libEGL libepoxy would abort at the first call.
+    if (!epoxy_has_egl()) {
+        error_ = QStringLiteral("No OpenGL 3.3 could be had: this system has no EGL library (libEGL).");
         return false;
     }
-    surface_ = std::make_unique<QOffscreenSurface>();
-    surface_->setFormat(context_->format());
-    surface_->create();
-    if (!context_->makeCurrent(surface_.get())) {
-        error_ = QStringLiteral("The OpenGL context could not be made current.");
+    egl_->display = OpenDisplay();
+    if (egl_->display == EGL_NO_DISPLAY) {
+        error_ = QStringLiteral("No OpenGL 3.3 could be had: EGL offers no display to draw with.");
         return false;
     }
-    QOpenGLFramebufferObjectFormat fbo;
-    fbo.setAttachment(QOpenGLFramebufferObject::Depth);
-    target_ = std::make_unique<QOpenGLFramebufferObject>(size, fbo);
-    if (!target_->isValid()) {
-        error_ = QStringLiteral("An off-screen image of %1 x %2 pixels could not be made.").arg(size.width()).arg(size.height());
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglBindAPI(EGL_OPENGL_API) || !eglChooseConfig(egl_->display, configAttributes, &config, 1, &configs) ||
+        configs < 1) {
+        error_ = QStringLiteral("No OpenGL 3.3 could be had: EGL offers no desktop OpenGL.");
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    egl_->context = eglCreateContext(egl_->display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (egl_->context == EGL_NO_CONTEXT) {
+        error_ = QStringLiteral("No OpenGL 3.3 could be had: the system's OpenGL does not offer version 3.3 core.");
+        return false;
+    }
+    if (!HasExtension(egl_->display, "EGL_KHR_surfaceless_context")) {
+        const EGLint pbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        egl_->surface = eglCreatePbufferSurface(egl_->display, config, pbuffer);
+    }
+    if (!MakeCurrent()) {
+        error_ = QStringLiteral("No OpenGL 3.3 could be had: the OpenGL context could not be made current.");
         return false;
     }
     renderer_ = std::make_unique<SceneRenderer>();
-    if (!renderer_->Initialize()) {
+    if (!renderer_->Initialize() || !renderer_->BeginOffscreen(size)) {
         error_ = renderer_->error();
         return false;
     }
@@ -59,13 +116,14 @@ bool OffscreenRenderer::Initialize(QSize size) {
 }
 
 void OffscreenRenderer::Draw(const SceneModel& scene, Argb background) {
-    context_->makeCurrent(surface_.get());
-    target_->bind();
+    if (!renderer_ || !MakeCurrent())
+        return;
     renderer_->Render(scene, size_, background);
-    context_->functions()->glFinish();
+    renderer_->Finish();
 }
 
 QImage OffscreenRenderer::Read() {
-    context_->makeCurrent(surface_.get());
-    return target_->toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!renderer_ || !MakeCurrent())
+        return QImage();
+    return renderer_->ReadOffscreen();
 }

@@ -7,17 +7,17 @@
 
 #include "SceneModel.h"
 
-class QOffscreenSurface;
-class QOpenGLContext;
-class QOpenGLFramebufferObject;
 class SceneRenderer;
 
-// Draws a scene into an image without a window (the command-line tool, tests,
-// benchmarks). Needs a QGuiApplication and a display that offers OpenGL.
+// Draws a scene into an image without a window and without a display (the
+// command-line tool, tests, benchmarks): an OpenGL context of its own from
+// EGL, on Mesa's surfaceless platform where there is one.
 class OffscreenRenderer {
 public:
     OffscreenRenderer();
     ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     // False with the reason in error() when no OpenGL 3.3 can be had.
     bool Initialize(QSize size);
@@ -32,14 +32,15 @@ public:
     }
 
 private:
+    struct Egl;
+    bool MakeCurrent();
+
     QString error_;
     QSize size_;
-    std::unique_ptr<QOffscreenSurface> surface_;
-    std::unique_ptr<QOpenGLContext> context_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;
+    std::unique_ptr<Egl> egl_;
     std::unique_ptr<SceneRenderer> renderer_;
 };
 
-// The format every 3D view asks for: OpenGL 3.3 core with a depth buffer.
+// The format every 3D view in a window asks for: OpenGL 3.3 core with a depth buffer.
 class QSurfaceFormat;
 QSurfaceFormat SceneSurfaceFormat();

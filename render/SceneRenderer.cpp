@@ -1,12 +1,78 @@
 #include "SceneRenderer.h"
 
+#include <epoxy/gl.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <QFile>
-#include <QOpenGLShaderProgram>
+#include <QMatrix4x4>
+#include <QVector3D>
 
 #include "ViewMath.h"
+
+// A linked vertex and fragment shader pair.
+class GlProgram {
+public:
+    GlProgram() : id_(glCreateProgram()) {}
+    ~GlProgram() {
+        if (id_ && CurrentContextLives())
+            glDeleteProgram(id_);
+    }
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    bool Add(GLenum type, const QByteArray& source) {
+        const GLuint shader = glCreateShader(type);
+        const char* text = source.constData();
+        const GLint length = GLint(source.size());
+        glShaderSource(shader, 1, &text, &length);
+        glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        log_ += InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+        if (ok)
+            glAttachShader(id_, shader);
+        glDeleteShader(shader);  // kept alive by the program while attached
+        return ok == GL_TRUE;
+    }
+    bool Link() {
+        glLinkProgram(id_);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+        log_ += InfoLog(id_, glGetProgramiv, glGetProgramInfoLog);
+        return ok == GL_TRUE;
+    }
+    const QString& Log() const { return log_; }
+    void Bind() { glUseProgram(id_); }
+    void Set(const char* name, const QMatrix4x4& m) { glUniformMatrix4fv(At(name), 1, GL_FALSE, m.constData()); }
+    void Set(const char* name, const QVector3D& v) { glUniform3f(At(name), v.x(), v.y(), v.z()); }
+    void Set(const char* name, const QVector3D* v, int count) {
+        std::vector<float> flat;
+        for (int i = 0; i < count; ++i)
+            flat.insert(flat.end(), {v[i].x(), v[i].y(), v[i].z()});
+        glUniform3fv(At(name), count, flat.data());
+    }
+
+private:
+    static bool CurrentContextLives() { return glGetString(GL_VERSION) != nullptr; }
+    GLint At(const char* name) { return glGetUniformLocation(id_, name); }
+    template <class Get, class Log>
+    static QString InfoLog(GLuint object, Get get, Log read) {
+        GLint length = 0;
+        get(object, GL_INFO_LOG_LENGTH, &length);
+        if (length <= 1)
+            return QString();
+        QByteArray text(length, '\0');
+        read(object, length, nullptr, text.data());
+        return QString::fromUtf8(text.constData()).trimmed() + QLatin1Char('\n');
+    }
+
+    GLuint id_;
+    QString log_;
+};
 
 struct SceneRenderer::Instance {
     float center[3];
@@ -80,13 +146,12 @@ SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() = default;
 
-std::unique_ptr<QOpenGLShaderProgram> SceneRenderer::Build(const char* vertex, const char* fragment, bool lit) {
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, ShaderSource(vertex, false)) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, ShaderSource(fragment, lit)) ||
-        !program->link()) {
+std::unique_ptr<GlProgram> SceneRenderer::Build(const char* vertex, const char* fragment, bool lit) {
+    auto program = std::make_unique<GlProgram>();
+    if (!program->Add(GL_VERTEX_SHADER, ShaderSource(vertex, false)) ||
+        !program->Add(GL_FRAGMENT_SHADER, ShaderSource(fragment, lit)) || !program->Link()) {
         error_ = QStringLiteral("The 3D view cannot be drawn: the shaders %1 and %2 failed to build.\n%3")
-                     .arg(QLatin1String(vertex), QLatin1String(fragment), program->log().trimmed());
+                     .arg(QLatin1String(vertex), QLatin1String(fragment), program->Log().trimmed());
         return nullptr;
     }
     return program;
@@ -95,20 +160,19 @@ std::unique_ptr<QOpenGLShaderProgram> SceneRenderer::Build(const char* vertex, c
 bool SceneRenderer::Initialize() {
     ready_ = false;
     error_.clear();
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !context->isValid()) {
+    // Without a current context the version string is missing.
+    if (!glGetString(GL_VERSION)) {
         error_ = QStringLiteral("The 3D view cannot be drawn: no OpenGL context could be created.");
         return false;
     }
-    const QSurfaceFormat format = context->format();
-    if (format.majorVersion() * 10 + format.minorVersion() < 33 || context->isOpenGLES()) {
+    const int version = epoxy_gl_version();
+    if (version < 33 || !epoxy_is_desktop_gl()) {
         error_ = QStringLiteral("The 3D view needs OpenGL 3.3; this system offers %1 %2.%3.")
-                     .arg(context->isOpenGLES() ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"))
-                     .arg(format.majorVersion())
-                     .arg(format.minorVersion());
+                     .arg(epoxy_is_desktop_gl() ? QStringLiteral("OpenGL") : QStringLiteral("OpenGL ES"))
+                     .arg(version / 10)
+                     .arg(version % 10);
         return false;
     }
-    initializeOpenGLFunctions();
     sphereProgram_ = Build("sphere.vert", "sphere.frag", true);
     if (sphereProgram_)
         cubeProgram_ = Build("cube.vert", "cube.frag", true);
@@ -221,12 +285,12 @@ void SceneRenderer::Upload(const SceneModel& scene) {
     uploadedScene_ = &scene;
 }
 
-void SceneRenderer::SetLights(QOpenGLShaderProgram& program, const SceneModel& scene, const QMatrix4x4& view) {
+void SceneRenderer::SetLights(GlProgram& program, const SceneModel& scene, const QMatrix4x4& view) {
     const QVector3D directions[2] = {view.mapVector(LightDirection(scene.Light1)).normalized(),
                                      view.mapVector(LightDirection(scene.Light2)).normalized()};
     const QVector3D colors[2] = {Rgb(scene.Light1.Color), Rgb(scene.Light2.Color)};
-    program.setUniformValueArray("uLightDir", directions, 2);
-    program.setUniformValueArray("uLightColor", colors, 2);
+    program.Set("uLightDir", directions, 2);
+    program.Set("uLightColor", colors, 2);
 }
 
 void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background) {
@@ -250,36 +314,36 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     const QMatrix4x4 view = ViewMatrix(scene.Camera1);
     const QMatrix4x4 node = view * PlaceMatrix(scene.Dummy1.Position, scene.Dummy1.RotationAngle);
 
-    flatProgram_->bind();
-    flatProgram_->setUniformValue("uProjection", projection);
+    flatProgram_->Bind();
+    flatProgram_->Set("uProjection", projection);
     for (const AxisCylinder* c : {&scene.Cylinder1, &scene.Cylinder2, &scene.Cylinder3}) {
         QMatrix4x4 place = node * PlaceMatrix(c->Position, c->RotationAngle);
-        flatProgram_->setUniformValue("uColor", Rgb(c->Color));
+        flatProgram_->Set("uColor", Rgb(c->Color));
         QMatrix4x4 tube = place;
         tube.scale(c->Thickness, c->Length, c->Thickness);
-        flatProgram_->setUniformValue("uModelView", tube);
+        flatProgram_->Set("uModelView", tube);
         glBindVertexArray(cylinderVao_);
         glDrawArrays(GL_TRIANGLES, 0, cylinderVertices_);
         // A thin cylinder far away is narrower than a pixel; its axis keeps it seen.
         QMatrix4x4 axis = place;
         axis.scale(1.0f, c->Length, 1.0f);
-        flatProgram_->setUniformValue("uModelView", axis);
+        flatProgram_->Set("uModelView", axis);
         glBindVertexArray(lineVao_);
         glDrawArrays(GL_LINES, 0, 2);
     }
 
     if (sphereCount_ > 0) {
-        sphereProgram_->bind();
-        sphereProgram_->setUniformValue("uProjection", projection);
-        sphereProgram_->setUniformValue("uModelView", node);
+        sphereProgram_->Bind();
+        sphereProgram_->Set("uProjection", projection);
+        sphereProgram_->Set("uModelView", node);
         SetLights(*sphereProgram_, scene, view);
         glBindVertexArray(sphereVao_);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, sphereCount_);
     }
     if (cubeCount_ > 0) {
-        cubeProgram_->bind();
-        cubeProgram_->setUniformValue("uProjection", projection);
-        cubeProgram_->setUniformValue("uModelView", node);
+        cubeProgram_->Bind();
+        cubeProgram_->Set("uProjection", projection);
+        cubeProgram_->Set("uModelView", node);
         SetLights(*cubeProgram_, scene, view);
         glBindVertexArray(cubeVao_);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 36, cubeCount_);
@@ -288,8 +352,96 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     glUseProgram(0);
 }
 
+bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
+    EndOffscreen();
+    if (!ready_)
+        return false;
+    GLint limit[2] = {0, 0}, renderbufferLimit = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferLimit);
+    const int most = std::min({limit[0], limit[1], renderbufferLimit});
+    if (pixelSize.isEmpty() || pixelSize.width() > most || pixelSize.height() > most) {
+        error_ = QStringLiteral("An image of %1 x %2 pixels cannot be drawn: this OpenGL draws at most %3 x %3.")
+                     .arg(pixelSize.width())
+                     .arg(pixelSize.height())
+                     .arg(most);
+        return false;
+    }
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    offscreen_.drawBefore = unsigned(draw);
+    offscreen_.readBefore = unsigned(read);
+    glGenFramebuffers(1, &offscreen_.framebuffer);
+    glGenRenderbuffers(2, offscreen_.buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreen_.buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pixelSize.width(), pixelSize.height());
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreen_.buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pixelSize.width(), pixelSize.height());
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen_.buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, offscreen_.buffers[1]);
+    offscreen_.size = pixelSize;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        EndOffscreen();
+        error_ = QStringLiteral("An off-screen image of %1 x %2 pixels could not be made.")
+                     .arg(pixelSize.width())
+                     .arg(pixelSize.height());
+        return false;
+    }
+    return true;
+}
+
+QImage SceneRenderer::ReadOffscreen() {
+    if (!offscreen_.framebuffer)
+        return QImage();
+    const QSize size = offscreen_.size;
+    QImage image(size, QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        error_ = QStringLiteral("There is not enough memory for an image of %1 x %2 pixels.")
+                     .arg(size.width())
+                     .arg(size.height());
+        return QImage();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    // OpenGL's rows run from the bottom up.
+    image.mirror();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void SceneRenderer::EndOffscreen() {
+    if (!offscreen_.framebuffer)
+        return;
+    if (glGetString(GL_VERSION)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, offscreen_.drawBefore);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.readBefore);
+        glDeleteRenderbuffers(2, offscreen_.buffers);
+        glDeleteFramebuffers(1, &offscreen_.framebuffer);
+    }
+    offscreen_ = Offscreen();
+}
+
+void SceneRenderer::Finish() {
+    if (ready_)
+        glFinish();
+}
+
+QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb background) {
+    if (!BeginOffscreen(pixelSize))
+        return QImage();
+    Render(scene, pixelSize, background);
+    QImage image = ReadOffscreen();
+    EndOffscreen();
+    return image;
+}
+
 void SceneRenderer::Release() {
-    if (QOpenGLContext::currentContext()) {
+    EndOffscreen();
+    if (glGetString(GL_VERSION)) {
         const GLuint arrays[] = {sphereVao_, cubeVao_, cylinderVao_, lineVao_};
         const GLuint buffers[] = {quadBuffer_, cubeBuffer_, cylinderBuffer_, lineBuffer_, sphereInstances_, cubeInstances_};
         if (ready_ || sphereVao_) {

@@ -1,20 +1,27 @@
 #pragma once
-#include <QOpenGLExtraFunctions>
+#include <cstdint>
+#include <memory>
+
+#include <QImage>
 #include <QSize>
 #include <QString>
-#include <memory>
 
 #include "SceneModel.h"
 
-class QOpenGLShaderProgram;
+class QMatrix4x4;
+class GlProgram;
 
 // Draws a SceneModel with OpenGL 3.3 core into the current context: spheres
 // as ray-cast impostors and cubes as one mesh, each kind in one instanced
-// call, plus the three axis cylinders. The only code that calls OpenGL.
-class SceneRenderer : protected QOpenGLExtraFunctions {
+// call, plus the three axis cylinders. The only code that calls OpenGL; its
+// functions come from libepoxy, so any current context serves: the 3D
+// window's, or one made without a display (OffscreenRenderer).
+class SceneRenderer {
 public:
     SceneRenderer();
     ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Needs a current context; false with the reason in error() on failure.
     bool Initialize();
@@ -23,6 +30,18 @@ public:
     // Draws the scene over the background colour into the bound framebuffer;
     // nothing at all unless initialized.
     void Render(const SceneModel& scene, QSize pixelSize, Argb background);
+    // Draws the scene into a framebuffer of its own of that size and reads it
+    // back; the framebuffer bound before is bound again. A null image, with
+    // the reason in error(), when no framebuffer of that size can be had.
+    QImage RenderImage(const SceneModel& scene, QSize pixelSize, Argb background);
+    // The same in steps, for drawing many frames into one framebuffer: Begin
+    // makes and binds it (false with the reason in error()), Read reads what
+    // was drawn, End frees it and binds the one bound before.
+    bool BeginOffscreen(QSize pixelSize);
+    QImage ReadOffscreen();
+    void EndOffscreen();
+    // Waits until everything drawn so far is done.
+    void Finish();
     // Frees the GL objects; needs the same context current.
     void Release();
 
@@ -33,15 +52,22 @@ public:
 private:
     struct Instance;
     void Upload(const SceneModel& scene);
-    std::unique_ptr<QOpenGLShaderProgram> Build(const char* vertex, const char* fragment, bool lit);
-    void SetLights(QOpenGLShaderProgram& program, const SceneModel& scene, const QMatrix4x4& view);
+    std::unique_ptr<GlProgram> Build(const char* vertex, const char* fragment, bool lit);
+    void SetLights(GlProgram& program, const SceneModel& scene, const QMatrix4x4& view);
+
+    struct Offscreen {
+        unsigned framebuffer = 0, buffers[2] = {0, 0};
+        unsigned drawBefore = 0, readBefore = 0;
+        QSize size;
+    };
 
     bool ready_ = false;
+    Offscreen offscreen_;
     QString error_;
-    std::unique_ptr<QOpenGLShaderProgram> sphereProgram_, cubeProgram_, flatProgram_;
-    GLuint sphereVao_ = 0, cubeVao_ = 0, cylinderVao_ = 0, lineVao_ = 0;
-    GLuint quadBuffer_ = 0, cubeBuffer_ = 0, cylinderBuffer_ = 0, lineBuffer_ = 0;
-    GLuint sphereInstances_ = 0, cubeInstances_ = 0;
+    std::unique_ptr<GlProgram> sphereProgram_, cubeProgram_, flatProgram_;
+    unsigned sphereVao_ = 0, cubeVao_ = 0, cylinderVao_ = 0, lineVao_ = 0;
+    unsigned quadBuffer_ = 0, cubeBuffer_ = 0, cylinderBuffer_ = 0, lineBuffer_ = 0;
+    unsigned sphereInstances_ = 0, cubeInstances_ = 0;
     int sphereCount_ = 0, cubeCount_ = 0, cylinderVertices_ = 0;
     std::uint64_t uploadedRevision_ = ~std::uint64_t(0);
     const SceneModel* uploadedScene_ = nullptr;

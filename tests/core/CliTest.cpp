@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "PhotoFiles.h"
@@ -12,8 +14,15 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun Cli(const QStringList& args) {
+// Runs the tool as a server or an ssh session would: no display at all.
+CliRun Cli(const QStringList& args, const QStringList& extraEnvironment = {}) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(display));
+    for (const QString& setting : extraEnvironment)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KELVARO_CLI), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -94,4 +103,21 @@ TEST(Cli, RenderDrawsTheDistributionToAPng) {
     const CliRun missing = Cli({"render", dir.filePath("none.jpg"), "-o", out});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("none.jpg"));
+}
+
+TEST(Cli, RenderWithoutAnyOpenGLSaysSoInOneLine) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("grey.png"), out = dir.filePath("view.png");
+    QImage photo(4, 4, QImage::Format_ARGB32);
+    photo.fill(0xFF808080u);
+    ASSERT_TRUE(photo.save(in));
+    // No EGL driver to be found, and then an OpenGL too old for the view.
+    for (const QString& setting : {QStringLiteral("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/vendor.json"),
+                                   QStringLiteral("MESA_GL_VERSION_OVERRIDE=3.0")}) {
+        const CliRun run = Cli({"render", in, "-o", out}, {setting});
+        EXPECT_EQ(run.exitCode, 1) << setting.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("OpenGL 3.3")) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
