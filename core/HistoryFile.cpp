@@ -1,6 +1,14 @@
 #include "HistoryFile.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -95,9 +103,63 @@ HistoryText ReadHistoryFile(const QString& path) {
     return DecodeHistory(bytes);
 }
 
-void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding) {
-    QSaveFile file(path);
+namespace {
+
+[[noreturn]] void CannotWrite(const QString& path, int error) {
+    throw KelvaroError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void RewriteInPlace(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        CannotWrite(path, errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            CannotWrite(path, error);
+        }
+        done += n;
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        CannotWrite(path, error);
+    }
+    if (::close(fd) != 0)
+        CannotWrite(path, errno);
+}
+
+}  // namespace
+
+void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding, HistoryWrite how) {
     const QByteArray bytes = EncodeHistory(entries, encoding);
+    if (how == HistoryWrite::InPlace) {
+        RewriteInPlace(path, bytes);
+        return;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw KelvaroError(QStringLiteral("Cannot create file \"%1\". The folder %2 cannot be made.").arg(path, folder));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw KelvaroError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+}
+
+bool PathIsWritable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+HistoryPlace ChooseHistoryPlace(const QString& appDir, const QString& dataDir,
+                                const std::function<bool(const QString&)>& canWrite) {
+    const QString own = QDir(appDir).filePath(QStringLiteral("history.log"));
+    if (canWrite(appDir) || dataDir.isEmpty())
+        return {own, own, HistoryWrite::Replace};
+    if (QFileInfo(own).isFile() && canWrite(own))
+        return {own, own, HistoryWrite::InPlace};
+    const QString mine = QDir(dataDir).filePath(QStringLiteral("history.log"));
+    return {mine, QFileInfo::exists(mine) ? mine : own, HistoryWrite::Replace};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,32 @@ QByteArray EncodeHistory(const QStringList& entries, HistoryEncoding encoding);
 // Reads a whole history file; throws KelvaroError naming it when it cannot.
 HistoryText ReadHistoryFile(const QString& path);
 
+// How a save reaches the file: a new file beside it renamed over it once
+// complete (the folder must be writable), or the file itself rewritten and
+// synced (a writable file in a folder that is not).
+enum class HistoryWrite { Replace, InPlace };
+
 // Replaces the file only once the new content is completely written, so a
-// failed save leaves the old file whole. Throws KelvaroError naming it.
-void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding);
+// failed save leaves the old file whole; in place, the file is overwritten
+// from its start, cut to the new length and synced. Throws KelvaroError
+// naming the file and the reason.
+void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding,
+                      HistoryWrite how = HistoryWrite::Replace);
+
+// Where the history lives for this run.
+struct HistoryPlace {
+    QString path;      // the file every save writes
+    QString readFrom;  // the file read at start: path, or the program's own
+                       // history.log that the first save carries over
+    HistoryWrite how = HistoryWrite::Replace;
+};
+
+// history.log in the program's folder where that folder can be written, or
+// the file itself can (then rewritten in place); otherwise history.log in
+// dataDir, the user's own data folder, read from there at start (or, until
+// it exists, from the program's folder).
+HistoryPlace ChooseHistoryPlace(const QString& appDir, const QString& dataDir,
+                                const std::function<bool(const QString&)>& canWrite);
+
+// Whether this process may write to the file or folder at path.
+bool PathIsWritable(const QString& path);

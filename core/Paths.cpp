@@ -1,6 +1,7 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString FolderOfProgram(const QString& programPath) {
     const QString path = QDir::fromNativeSeparators(programPath);
@@ -10,4 +11,13 @@ QString FolderOfProgram(const QString& programPath) {
     if (slash == 0)
         return QStringLiteral("/");
     return QDir::toNativeSeparators(path.left(slash));
+}
+
+QString FindManual(const QString& appDir) {
+    const QDir dir(appDir);
+    for (const QString& candidate : {dir.filePath(QStringLiteral("Kelvaro.chm")), dir.filePath(ManualFileName),
+                                     dir.filePath(QStringLiteral("../share/doc/kelvaro/") + ManualFileName)})
+        if (QFileInfo(candidate).isFile())
+            return QDir::toNativeSeparators(QDir::cleanPath(candidate));
+    return QString();
 }

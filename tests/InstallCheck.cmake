@@ -6,7 +6,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(f bin/kelvaro bin/kelvaro-cli share/applications/kelvaro.desktop share/icons/hicolor/256x256/apps/kelvaro.png)
+foreach(f bin/kelvaro bin/kelvaro-cli share/applications/kelvaro.desktop share/icons/hicolor/256x256/apps/kelvaro.png
+    share/doc/kelvaro/kelvaro-manual.html)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -18,3 +19,7 @@ foreach(line "Exec=kelvaro" "Icon=kelvaro" "Type=Application")
     message(FATAL_ERROR "the desktop entry lacks ${line}")
   endif()
 endforeach()
+# The build keeps the manual beside the program, where Help > Manual looks.
+if(NOT EXISTS "${BUILD_DIR}/app/kelvaro-manual.html")
+  message(FATAL_ERROR "the build has no manual beside the program")
+endif()

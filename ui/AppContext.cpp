@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "HistoryFile.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
 
-AppContext::AppContext(Dialogs& d) : dialogs(d) {}
+AppContext::AppContext(Dialogs& d) : dialogs(d), CanWrite(PathIsWritable) {}
 
 AppContext::~AppContext() { DestroyForms(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -22,6 +23,10 @@ struct AppContext {
     Dialogs& dialogs;
     // The program file whose folder becomes AppDir; empty: the running program.
     QString ProgramPath;
+    // Where history.log goes when the program's folder cannot be written
+    // (empty: the user's application data folder), and how that is judged.
+    QString DataDir;
+    std::function<bool(const QString&)> CanWrite;
 
     TForm1* Form1 = nullptr;
     TForm3* Form3 = nullptr;

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
 TForm1::TForm1(AppContext& app) : app_(app) {
@@ -75,6 +77,10 @@ TForm1::TForm1(AppContext& app) : app_(app) {
         if (n.button)
             connect(n.button, &QPushButton::clicked, this, Guarded(d, this, n.handler));
     }
+    // Spheres and Cubes are one choice, shown as radio items.
+    auto* shapes = new QActionGroup(this);
+    shapes->addAction(MenuItem49);
+    shapes->addAction(MenuItem50);
     connect(ImageViewer1, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
         RunGuarded(app_.dialogs, this, [&] { ImageViewer1MouseMove(x, y); });
     });
@@ -127,8 +133,9 @@ void TForm1::LoadImageExecute() {
     app_.Form4->show();
     app_.Form4->Action1Execute();
     s.SceneReady = true;
-    // "[*]" in a path is text, not Qt's modified-document mark.
-    setWindowTitle(MainCaption(OpenDialog1.FileName).replace(QStringLiteral("[*]"), QStringLiteral("[[*]]")));
+    // "[*]" in a path is text, not Qt's modified-document mark: Qt shows a
+    // doubled mark as one.
+    setWindowTitle(MainCaption(OpenDialog1.FileName).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     const QImage& bitmap = ImageViewer1->Bitmap();
     Label1->setText(ImageResolutionText(bitmap.width(), bitmap.height()));
     Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));
@@ -289,9 +296,9 @@ void TForm1::MenuItem58Click() { app_.State.AnimationPaused = true; }
 void TForm1::MenuItem40Click() { app_.Form3->show(); }
 
 void TForm1::MenuItem59Click() {
-    const QString manual = app_.State.AppDir + QDir::separator() + QStringLiteral("Kelvaro.chm");
-    // Without the file the desktop would pop up its own complaint; the program says nothing.
-    if (QFileInfo(manual).isFile())
+    // Without any manual the desktop would pop up its own complaint; the program says nothing.
+    const QString manual = FindManual(app_.State.AppDir);
+    if (!manual.isEmpty())
         app_.dialogs.ShellOpen(manual);
 }
 
@@ -300,6 +307,11 @@ void TForm1::MenuItem61Click() { app_.Form5->show(); }
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     RunGuarded(app_.dialogs, this, [this] { FormResize(); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    KeepOnScreen(this);
+    QMainWindow::showEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "Unit4.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
 TForm3::TForm3(AppContext& app) : app_(app) {
@@ -59,6 +60,7 @@ void TForm3::setVisible(bool visible) {
 void TForm3::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && app_.Form1)
         move(app_.Form1->frameGeometry().center() - rect().center());
+    KeepOnScreen(this);
     QWidget::showEvent(event);
 }
 

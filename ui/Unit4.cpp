@@ -12,6 +12,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
 TForm4::TForm4(AppContext& app) : app_(app) {
@@ -189,6 +190,11 @@ void TForm4::FormResize() { TrackBar3->setMaximumHeight(int(Panel1->height() * 0
 void TForm4::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Guard([this] { FormResize(); });
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    KeepOnScreen(this);
+    QWidget::showEvent(event);
 }
 
 void TForm4::wheelEvent(QWheelEvent* event) {

@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
 TForm5::TForm5(AppContext& app) : app_(app) {
@@ -49,6 +50,7 @@ void TForm5::showEvent(QShowEvent* event) {
         const QRect main = app_.Form1->frameGeometry();
         move(main.center() - rect().center());
     }
+    KeepOnScreen(this);
     QWidget::showEvent(event);
 }
 

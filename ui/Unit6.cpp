@@ -1,8 +1,11 @@
 #include "Unit6.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "AppContext.h"
@@ -10,6 +13,7 @@
 #include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 // A file exists at the path: folders do not count, links count when their target does.
@@ -31,8 +35,15 @@ TForm6::TForm6(AppContext& app) : app_(app) {
         connect(b.button, &QPushButton::clicked, this, Guarded(d, this, b.handler));
     // A double-click anywhere in the list opens the selected entry.
     ListBox1->viewport()->installEventFilter(this);
+    // A click on the blank area or a Ctrl+click would leave the list without
+    // a selection: the entry selected last stays selected.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { KeepOneSelected(); }); });
 
-    const QString path = HistoryPath();
+    const QString dataDir = app_.DataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                   : app_.DataDir;
+    place_ = ChooseHistoryPlace(app_.State.AppDir, dataDir, app_.CanWrite);
+    const QString path = place_.readFrom;
     if (QFileInfo(path).isFile()) {
         try {
             HistoryText read = ReadHistoryFile(path);
@@ -42,18 +53,21 @@ TForm6::TForm6(AppContext& app) : app_(app) {
             if (ListBox1->count() > 0)
                 Select(ListBox1->count() - 1);
         } catch (const KelvaroError& e) {
-            unreadable_ = e.message();
+            // Saves go elsewhere when the unreadable file was only to be carried over.
+            const bool ownFile = path == place_.path;
+            if (ownFile)
+                unreadable_ = e.message();
+            const QString text = e.message() + (ownFile ? QStringLiteral("\nThe history starts empty, and this run will "
+                                                                          "not write over that file.")
+                                                        : QStringLiteral("\nThe history starts empty."));
             // Said once, when the main window is up.
-            QTimer::singleShot(0, this, [this] {
-                app_.dialogs.ShowError(nullptr, unreadable_ + QStringLiteral("\nThe history starts empty, and this run will "
-                                                                             "not write over that file."));
-            });
+            QTimer::singleShot(0, this, [this, text] { app_.dialogs.ShowError(nullptr, text); });
         }
     }
     StatusBarExecute();
 }
 
-QString TForm6::HistoryPath() const { return app_.State.AppDir + QDir::separator() + QStringLiteral("history.log"); }
+QString TForm6::HistoryPath() const { return place_.path; }
 
 QStringList TForm6::Entries() const { return entries_; }
 
@@ -71,6 +85,19 @@ void TForm6::Select(int row) {
     ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     if (QListWidgetItem* item = ListBox1->item(row))
         ListBox1->scrollToItem(item);
+}
+
+void TForm6::KeepOneSelected() {
+    const int count = ListBox1->count();
+    if (count == 0)
+        return;
+    const int row = SelectedRow();
+    if (row < 0) {
+        Select(std::clamp(lastSelected_, 0, count - 1));
+        return;  // the selection's own change comes back here
+    }
+    lastSelected_ = row;
+    Label2->setText(QStringLiteral("Current: %1").arg(row + 1));
 }
 
 void TForm6::AddFilenameExecute() {
@@ -92,7 +119,6 @@ void TForm6::StatusBarExecute() {
         Label2->setText(QString());
         return;
     }
-    // Ctrl+click can leave the list without a selection; the current entry is the selected one.
     if (ListBox1->selectedItems().isEmpty())
         Select(count - 1);
     Label2->setText(QStringLiteral("Current: %1").arg(SelectedRow() + 1));
@@ -101,7 +127,7 @@ void TForm6::StatusBarExecute() {
 void TForm6::SaveListExecute() {
     if (!unreadable_.isEmpty())
         return;
-    WriteHistoryFile(HistoryPath(), entries_, encoding_);
+    WriteHistoryFile(place_.path, entries_, encoding_, place_.how);
 }
 
 void TForm6::OpenSelected() {
@@ -150,6 +176,11 @@ void TForm6::Button2Click() {
     entries_.clear();
     StatusBarExecute();
     SaveListExecute();
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    KeepOnScreen(this);
+    QWidget::showEvent(event);
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {

@@ -25,11 +25,13 @@ public:
     void Button1Click();      // Remove absent files
     void Button2Click();      // Clear list
 
+    // The history.log that saves write: the program's own, or the user's.
     QString HistoryPath() const;
     QStringList Entries() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Select(int row);
@@ -37,13 +39,16 @@ private:
     void OpenSelected();
     void MoveTo(bool acts, int row);
     void RemoveEntry(int row);
+    void KeepOneSelected();
 
     AppContext& app_;
     // The list box's texts, kept beside it: comparing and saving 100,000
     // entries should not go through the widget's items one by one.
     QStringList entries_;
     HistoryEncoding encoding_ = HistoryEncoding::SystemDefault;
+    int lastSelected_ = 0;
     // Set when history.log exists but could not be read: this run then never
     // writes over it.
     QString unreadable_;
+    HistoryPlace place_;
 };

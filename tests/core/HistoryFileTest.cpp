@@ -5,6 +5,8 @@
 #include <QFileDevice>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "Error.h"
 #include "HistoryFile.h"
 #include "QtPrinters.h"
@@ -127,7 +129,65 @@ TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
     WriteHistoryFile(path, {"new"}, HistoryEncoding::SystemDefault);
     EXPECT_EQ(Read(path), QByteArray("new\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left behind
+}
 
+TEST(HistoryFile, InPlaceRewritesTheFileItself) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    ASSERT_TRUE(Write(path, "\xEF\xBB\xBFa long first entry\r\nb\r\n"));
+    // A second name of the same file sees every rewrite.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("hard.log")).constData()), 0);
+    // Shorter, then longer: the old bytes never linger at the end.
+    WriteHistoryFile(path, {"c"}, HistoryEncoding::Utf8WithMark, HistoryWrite::InPlace);
+    EXPECT_EQ(Read(dir.filePath("hard.log")), QByteArray("\xEF\xBB\xBF" "c\r\n"));
+    WriteHistoryFile(path, {"c", "a much longer entry than before"}, HistoryEncoding::Utf8WithMark,
+                     HistoryWrite::InPlace);
+    EXPECT_EQ(Read(dir.filePath("hard.log")), QByteArray("\xEF\xBB\xBF" "c\r\na much longer entry than before\r\n"));
+    try {
+        WriteHistoryFile(dir.filePath("gone.log"), {"x"}, HistoryEncoding::SystemDefault, HistoryWrite::InPlace);
+        ADD_FAILURE() << "rewrote a missing file";
+    } catch (const KelvaroError& e) {
+        EXPECT_TRUE(e.message().contains(dir.filePath("gone.log"))) << e.what();
+        EXPECT_TRUE(e.message().contains("No such file")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("gone.log")));
+}
+
+TEST(HistoryFile, PlaceFollowsWhatCanBeWritten) {
+    QTemporaryDir dir;
+    const QString app = dir.filePath("bin"), data = dir.filePath("data");
+    const QString own = app + "/history.log", mine = data + "/history.log";
+    ASSERT_TRUE(QDir().mkpath(app));
+    struct Case {
+        const char* name;
+        bool folderWritable, ownExists, ownWritable, mineExists;
+        QString path, readFrom;
+        HistoryWrite how;
+    } cases[] = {
+        {"writable folder", true, true, true, true, own, own, HistoryWrite::Replace},
+        {"writable folder, no file yet", true, false, false, false, own, own, HistoryWrite::Replace},
+        {"writable file in a read-only folder", false, true, true, true, own, own, HistoryWrite::InPlace},
+        {"read-only: the user's own, carried over", false, true, false, false, mine, own, HistoryWrite::Replace},
+        {"read-only: the user's own, read back", false, true, false, true, mine, mine, HistoryWrite::Replace},
+        {"read-only folder, no file", false, false, false, false, mine, own, HistoryWrite::Replace},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(own);
+        QDir(data).removeRecursively();
+        if (c.ownExists)
+            ASSERT_TRUE(Write(own, "a\r\n"));
+        if (c.mineExists)
+            ASSERT_TRUE(QDir().mkpath(data) && Write(mine, "b\r\n"));
+        const HistoryPlace place = ChooseHistoryPlace(app, data, [&](const QString& p) {
+            return p == app ? c.folderWritable : p == own ? c.ownWritable : true;
+        });
+        EXPECT_EQ(place.path, c.path) << c.name;
+        EXPECT_EQ(place.readFrom, c.readFrom) << c.name;
+        EXPECT_EQ(place.how, c.how) << c.name;
+    }
+    // The user's folder is made by the first save.
+    WriteHistoryFile(mine, {"x"}, HistoryEncoding::SystemDefault);
+    EXPECT_EQ(Read(mine), QByteArray("x\r\n"));
 }
 
 TEST(HistoryFile, LargeFilesAndLongLines) {

@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +40,11 @@ class HistoryWindowTest : public ProgramTest {
     }
 
     void Open(const QString& path) { program->Open(path); }
+
+    static ino_t Inode(const QString& path) {
+        struct stat s {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+    }
 
     QString Status() const { return f6->Label1->text() + " | " + f6->Label2->text(); }
 
@@ -112,12 +119,40 @@ private slots:
         QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
         QCOMPARE(LogBytes(), bytes);  // never written
         QVERIFY(dialogs->errors.isEmpty());
-        // Ctrl+click takes the selection away; the next status refresh selects the newest.
-        QTest::mouseClick(f6->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
-        QVERIFY(f6->ListBox1->selectedItems().isEmpty());
-        f6->StatusBarExecute();
-        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
+    }
+
+    // While the list has entries exactly one is selected, whatever is clicked,
+    // and "Current:" always names it.
+    void oneEntryStaysSelected() {
+        const QByteArray bytes = (Photo("a.png") + "\r\n" + Photo("b.png") + "\r\n" + Photo("c.png") + "\r\n").toUtf8();
+        Start(&bytes);
+        f6->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f6));
+        QWidget* list = f6->ListBox1->viewport();
+        const QRect second = f6->ListBox1->visualItemRect(f6->ListBox1->item(1));
+        QTest::mouseClick(list, Qt::LeftButton, {}, second.center());
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 2"));
+        const QPoint blank(second.center().x(), list->height() - 5);
+        QVERIFY(!f6->ListBox1->itemAt(blank));
+        QTest::mouseClick(list, Qt::LeftButton, {}, blank);
         QCOMPARE(f6->ListBox1->selectedItems().size(), 1);
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 2"));
+        QTest::mouseDClick(list, Qt::LeftButton, {}, blank);
+        QVERIFY(dialogs->messages.isEmpty());
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("b.png"));
+        f6->Button5->click();  // Next
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("c.png"));
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
+        // Ctrl+click on the selected entry keeps it; keys move the selection and the status with it.
+        const QRect third = f6->ListBox1->visualItemRect(f6->ListBox1->item(2));
+        QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, third.center());
+        QCOMPARE(f6->ListBox1->selectedItems().size(), 1);
+        f6->ListBox1->setFocus();
+        QTest::keyClick(f6->ListBox1, Qt::Key_Home);
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 1"));
+        QTest::keyClick(f6->ListBox1, Qt::Key_Down);
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 2"));
+        QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("c.png"));  // selecting opens nothing
     }
 
     void aVanishedFileIsNotFound() {
@@ -157,6 +192,52 @@ private slots:
         QCOMPARE(f6->Entries(), QStringList{Photo("a.png")});
         QVERIFY(QFileInfo(Log()).isSymLink());  // left as it was
         QCOMPARE(dialogs->errors.size(), 1);  // said once
+    }
+
+    // Installed where the user cannot write, or on a read-only medium: the
+    // history lives in the user's own data folder; a writable history.log in
+    // a read-only folder is rewritten in place.
+    void historyWhereTheProgramFolderCannotBeWritten_data() {
+        QTest::addColumn<bool>("ownFileExists");
+        QTest::addColumn<bool>("ownFileWritable");
+        QTest::newRow("no history.log") << false << false;
+        QTest::newRow("writable history.log") << true << true;
+        QTest::newRow("read-only history.log") << true << false;
+    }
+
+    void historyWhereTheProgramFolderCannotBeWritten() {
+        QFETCH(bool, ownFileExists);
+        QFETCH(bool, ownFileWritable);
+        const QString folder = dir->path();
+        const QString userLog = dir->filePath("user-data/history.log");
+        program->configure = [=](AppContext& context) {
+            context.CanWrite = [=](const QString& path) { return path != folder && (path != Log() || ownFileWritable); };
+        };
+        const QByteArray old = QByteArray("\xEF\xBB\xBF") + (Photo("a.png") + "\r\n").toUtf8();
+        if (ownFileExists)
+            Start(&old);
+        else
+            Start();
+        const ino_t before = Inode(Log());
+        Open(Photo("b.png"));
+        QVERIFY(dialogs->errors.isEmpty());
+        const QByteArray expected =
+            ownFileExists ? old + (Photo("b.png") + "\r\n").toUtf8() : (Photo("b.png") + "\r\n").toUtf8();
+        if (ownFileWritable) {
+            QCOMPARE(f6->HistoryPath(), Log());
+            QCOMPARE(LogBytes(), expected);
+            QCOMPARE(Inode(Log()), before);  // the same file, not a new one renamed over it
+            QVERIFY(!QFile::exists(userLog));
+        } else {
+            QCOMPARE(f6->HistoryPath(), userLog);
+            QFile user(userLog);
+            QVERIFY(user.open(QIODevice::ReadOnly));
+            QCOMPARE(user.readAll(), expected);  // carried over, encoding and mark kept
+            QCOMPARE(LogBytes(), ownFileExists ? old : QByteArray("<none>"));  // the program's own untouched
+        }
+        Start();  // the next run reads it back from where it was written
+        QCOMPARE(f6->Entries().last(), Photo("b.png"));
+        QCOMPARE(f6->Entries().size(), ownFileExists ? 2 : 1);
     }
 
     void aFailedSaveStillLoadsThePhoto() {

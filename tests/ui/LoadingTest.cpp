@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTest>
 
 #include "AppContext.h"
@@ -120,6 +121,17 @@ private slots:
         app->Form4->hide();
         f1->Timer1Timer();
         QVERIFY(app->Form4->isVisible());
+    }
+
+    // Qt reads "[*]" in a caption as its modified-document mark.
+    void theCaptionShowsThePathExactly() {
+        QVERIFY(QDir().mkpath(Path("x[*][*]y")));
+        const QString photo = Path("x[*][*]y/a[*]b [*.png");
+        QVERIFY(SavePng(Filled(2, 2, 0xFF000000u), photo));
+        Open(photo);
+        QVERIFY(app->State.SceneReady);
+        QVERIFY(QTest::qWaitForWindowExposed(app->Form1));
+        QCOMPARE(app->Form1->windowHandle()->title(), QStringLiteral("Kelvaro - ") + photo);
     }
 
     void cancellingTheDialogChangesNothing() {

@@ -1,5 +1,8 @@
 #include <memory>
 
+#include <QActionGroup>
+#include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +75,14 @@ private slots:
             menus << a->text();
         QCOMPARE(menus, (QStringList{"File", "View", "Shapes", "Animation", "Navigation", "Slide show", "Parameters", "Help"}));
         QVERIFY(f1->MenuItem49->isChecked() && !f1->MenuItem50->isChecked());
+        // One exclusive choice, drawn as radio items.
+        QActionGroup* shapes = f1->MenuItem49->actionGroup();
+        QVERIFY(shapes && shapes == f1->MenuItem50->actionGroup());
+        QCOMPARE(shapes->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+        f1->MenuItem50->trigger();
+        QVERIFY(!f1->MenuItem49->isChecked() && f1->MenuItem50->isChecked());
+        f1->MenuItem50->trigger();  // chosen again: stays chosen
+        QVERIFY(f1->MenuItem50->isChecked());
     }
 
     void moveStopsAtTheLimitAndTheTrackBarFollows() {
@@ -204,11 +215,40 @@ private slots:
         Keys(f1, Qt::Key_F1, Qt::ControlModifier);
         QVERIFY(app->Form5->isVisible());
         Activate(f1);
-        Keys(f1, Qt::Key_F1, Qt::NoModifier);  // no manual next to the program: nothing
+        Keys(f1, Qt::Key_F1, Qt::NoModifier);  // no manual at all: nothing
         QVERIFY(dialogs->opened.isEmpty());
+        // The program's own manual, beside it as in the build, then installed
+        // in PREFIX/share/doc/kelvaro beside PREFIX/bin; Kelvaro.chm comes first.
+        QVERIFY(QDir().mkpath(dir->filePath("share/doc/kelvaro")) && QDir().mkpath(dir->filePath("bin")));
+        QVERIFY(WriteFile(dir->filePath("share/doc/kelvaro/kelvaro-manual.html"), "<html/>"));
+        app->State.AppDir = dir->filePath("bin");
+        f1->MenuItem59->trigger();
+        app->State.AppDir = dir->path();
+        QVERIFY(WriteFile(dir->filePath("kelvaro-manual.html"), "<html/>"));
+        f1->MenuItem59->trigger();
         QVERIFY(WriteFile(dir->filePath("Kelvaro.chm"), "manual"));
         f1->MenuItem59->trigger();
-        QCOMPARE(dialogs->opened, QStringList{dir->filePath("Kelvaro.chm")});
+        QCOMPARE(dialogs->opened, (QStringList{dir->filePath("share/doc/kelvaro/kelvaro-manual.html"),
+                                               dir->filePath("kelvaro-manual.html"), dir->filePath("Kelvaro.chm")}));
+    }
+
+    // Placed as before, but never sticking out of the screen's free area.
+    void windowsAreKeptOnTheScreen() {
+        Load();
+        const QRect area = f1->screen()->availableGeometry();
+        for (QWidget* window : {static_cast<QWidget*>(app->Form6), static_cast<QWidget*>(f4)}) {
+            window->hide();
+            window->move(area.right() - 100, area.bottom() - 15);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY2(area.contains(window->frameGeometry()), qPrintable(window->objectName()));
+        }
+        f4->hide();
+        f4->move(area.left() - 300, area.top() + 10);  // partly off to the left, then shown again by the tick
+        f1->Timer1Timer();
+        QVERIFY(f4->isVisible());
+        QVERIFY(area.contains(f4->frameGeometry()));
+        QCOMPARE(f4->frameGeometry().top(), area.top() + 10);  // moved no further than needed
     }
 
     void everyKeyBeforeAPhotoLeavesTheViewAlone() {

@@ -162,6 +162,35 @@ private slots:
         QCOMPARE(f4->Label3->text(), QStringLiteral("Horizontal shift=0     Vertical shift=0     Distance=400 "));
     }
 
+    // The window shrinks as far as the main window can; at its start size the
+    // widest texts are whole; the middle text does not move as numbers change.
+    void statusBarFitsAndItsMiddleStaysPut() {
+        f4->show();
+        f4->resize(1188, 980);
+        QVERIFY(QTest::qWaitForWindowExposed(f4));
+        QVERIFY(f4->minimumSizeHint().width() <= 600);
+        app->State.Grid.Resolution = 100;
+        f4->TrackBar5->setValue(100);
+        f4->TrackBar1->setValue(-250);
+        f4->TrackBar2->setValue(-250);
+        f4->TrackBar4->setValue(400);
+        const Vec3f angles[] = {{0, 0, 0}, {88, -5, 170}, {-179.6f, -179.6f, -179.6f}};
+        QRect middle;
+        for (const Vec3f& a : angles) {
+            f4->Dummy1.RotationAngle = a;
+            f4->UpdateStatusBarExecute();
+            QCoreApplication::processEvents();
+            for (QLabel* label : {f4->Label1, f4->Label2, f4->Label3})
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(label->text()));
+            if (middle.isNull())
+                middle = f4->Label2->geometry();
+            QCOMPARE(f4->Label2->geometry(), middle);
+        }
+        QVERIFY(f4->Label1->text().contains(QString::fromUtf8("Z=-180°")));
+        QVERIFY(f4->Label3->text().contains(QStringLiteral("Distance=800")));
+    }
+
     void rebuildsKeepOneShapePerOccupiedCell() {
         f4->Action1Execute();  // before any photo
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Oops!")});

@@ -29,6 +29,9 @@ void TestProgram::Restart() {
     app.reset();
     app = std::make_unique<AppContext>(dialogs);
     app->ProgramPath = Path(QStringLiteral("kelvaro"));
+    app->DataDir = Path(QStringLiteral("user-data"));
+    if (configure)
+        configure(*app);
     app->CreateForms();
 }
 

@@ -62,6 +62,8 @@ public:
 
     QTemporaryDir dir;
     RecordingDialogs dialogs;
+    // Runs on each new AppContext before its windows are made.
+    std::function<void(AppContext&)> configure;
     std::unique_ptr<AppContext> app;
 };
 
