@@ -1,7 +1,13 @@
 #include "Cli.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
+#include <new>
+
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <QStringList>
 
@@ -9,6 +15,7 @@
 #include "OffscreenRenderer.h"
 #include "SceneBuild.h"
 #include "Error.h"
+#include "Files.h"
 #include "GridCsv.h"
 #include "PhotoLoader.h"
 
@@ -42,7 +49,26 @@ const char* const Help =
     "      the three axes (default 0,0,0). It needs OpenGL 3.3, but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
-    "Exit codes: 0 done, 1 the photo could not be read or drawn, 2 bad arguments.\n";
+    "Only regular files are read: a device or a pipe is refused at once.\n"
+    "\n"
+    "Exit codes: 0 done, 1 the photo could not be read or drawn, or the output\n"
+    "could not be written, 2 bad arguments.\n";
+
+int OutOfMemory(std::ostream& err, const QString& photo) {
+    err << "kelvaro-cli: cannot read \"" << PathBytes(photo).toStdString() << "\": there is not enough memory.\n";
+    return 1;
+}
+
+// Written whole or not at all, under the name given, whatever its bytes.
+void SavePng(const QImage& image, const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (image.isNull() || !writer.write(image))
+        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The picture could not be encoded as PNG.").arg(path));
+    ReplaceFile(path, bytes);
+}
 
 int BadArguments(std::ostream& err, const std::string& why) {
     err << "kelvaro-cli: " << why << "\n" << Usage;
@@ -139,16 +165,15 @@ int RunRender(const QStringList& args, std::ostream& err) {
         scene.Dummy1.RotationAngle = rotation;
         OffscreenRenderer renderer;
         if (!renderer.Initialize(size)) {
-            err << "kelvaro-cli: cannot draw \"" << photo.toStdString() << "\": " << renderer.error().toStdString() << "\n";
+            err << "kelvaro-cli: cannot draw \"" << PathBytes(photo).toStdString() << "\": " << renderer.error().toStdString() << "\n";
             return 1;
         }
-        if (!renderer.Render(scene, 0xFFFFFFFFu).save(output, "png")) {
-            err << "kelvaro-cli: cannot write \"" << output.toStdString() << "\".\n";
-            return 1;
-        }
+        SavePng(renderer.Render(scene, 0xFFFFFFFFu), output);
     } catch (const KelvaroError& e) {
         err << "kelvaro-cli: " << e.what() << "\n";
         return 1;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(err, photo);
     }
     return 0;
 }
@@ -182,17 +207,18 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
         const QImage image = LoadPhoto(photo);
         const CellCounts counts = CountCells(ViewOf(image), resolution);
         WriteGridCsv(counts, resolution, out);
-        out.flush();
     } catch (const KelvaroError& e) {
         err << "kelvaro-cli: " << e.what() << "\n";
         return 1;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(err, photo);
     }
     return 0;
 }
 
 }  // namespace
 
-int RunCli(const QStringList& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << Help;
         return 0;
@@ -205,4 +231,28 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     return BadArguments(err, "unknown command " + command.toStdString());
+}
+
+int RunCli(const QStringList& args, std::ostream& out, std::ostream& err) {
+    int code = 0;
+    try {
+        code = RunCommand(args, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "kelvaro-cli: there is not enough memory for this.\n";
+        return 1;
+    }
+    // A full disk or a closed pipe must not pass for success. A write that
+    // failed already left its errno; otherwise the flush tells.
+    int error = errno;
+    if (out.good()) {
+        errno = 0;
+        out.flush();
+        error = errno;
+    }
+    if (!out.good()) {
+        err << "kelvaro-cli: the output could not be written"
+            << (error ? " (" + std::string(std::strerror(error)) + ")" : std::string()) << ".\n";
+        return 1;
+    }
+    return code;
 }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+
+#include "Files.h"
 
 QString FolderOf(const QString& path) {
     const qsizetype i = path.lastIndexOf(QDir::separator());
@@ -24,15 +28,24 @@ bool IsListedPhotoName(const QString& name) {
 qsizetype ListFolderImages(const QString& folder, QStringList& list) {
     list.clear();
     const QString prefix = folder + QDir::separator();
-    // Plain files only: no folders, and nothing the platform hides.
-    QDirIterator it(prefix, QDir::Files | QDir::NoDotAndDotDot);
+    // Names are bytes: one that is not UTF-8 must still name its file.
+    DIR* listing = ::opendir(PathBytes(prefix).constData());
+    if (!listing)
+        return 0;
     QStringList names;
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (IsListedPhotoName(name))
+    while (const dirent* entry = ::readdir(listing)) {
+        // Nothing the platform hides (dot-files, and so . and ..).
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = PathFromBytes(QByteArray(entry->d_name));
+        if (!IsListedPhotoName(name))
+            continue;
+        // Plain files only, links followed: no folders, devices or pipes.
+        struct stat s {};
+        if (entry->d_type == DT_REG || (::fstatat(::dirfd(listing), entry->d_name, &s, 0) == 0 && S_ISREG(s.st_mode)))
             names.append(name);
     }
+    ::closedir(listing);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

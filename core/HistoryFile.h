@@ -11,15 +11,20 @@ enum class HistoryEncoding { SystemDefault, Utf8WithMark, Utf16LE, Utf16BE };
 
 struct HistoryText {
     QStringList entries;
+    // The bytes each entry was read from, written back as they were; empty
+    // for entries added since, which are encoded.
+    QList<QByteArray> raw;
     HistoryEncoding encoding = HistoryEncoding::SystemDefault;
 };
 
 // Entries of a file's bytes: the mark (if any) names the encoding and is
 // skipped; lines end at CR LF, lone CR or lone LF; a break at the very end
-// adds no empty entry. Undecodable bytes become U+FFFD; nothing throws.
+// adds no empty entry. A line that is not UTF-8 keeps its bytes as a path
+// (PathFromBytes); nothing throws.
 HistoryText DecodeHistory(const QByteArray& bytes);
 
 // The mark of the encoding, then every entry followed by CR LF.
+QByteArray EncodeHistory(const HistoryText& history);
 QByteArray EncodeHistory(const QStringList& entries, HistoryEncoding encoding);
 
 // Reads a whole history file; throws KelvaroError naming it when it cannot.
@@ -34,6 +39,7 @@ enum class HistoryWrite { Replace, InPlace };
 // failed save leaves the old file whole; in place, the file is overwritten
 // from its start, cut to the new length and synced. Throws KelvaroError
 // naming the file and the reason.
+void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWrite how = HistoryWrite::Replace);
 void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding,
                       HistoryWrite how = HistoryWrite::Replace);
 
@@ -54,3 +60,22 @@ HistoryPlace ChooseHistoryPlace(const QString& appDir, const QString& dataDir,
 
 // Whether this process may write to the file or folder at path.
 bool PathIsWritable(const QString& path);
+
+// One change of the list, as a save applies it to what is on disk.
+struct HistoryChange {
+    enum Kind { Add, RemoveAbsent, Clear } kind = Add;
+    QString path;  // for Add
+};
+
+// Add: every copy of the path goes, the path is appended. RemoveAbsent:
+// entries without a file go. Clear: all go.
+void ApplyHistoryChange(HistoryText& history, const HistoryChange& change,
+                        const std::function<bool(const QString&)>& fileExists);
+
+// One save as two running copies of the program can make it: under the
+// history's lock, reads the file as it is now (or, until the place has one,
+// the file it was read from at start; else an empty list in
+// encodingWhenNew), applies the change and writes it. Returns the list as
+// written. Throws KelvaroError naming the file; the file is then as it was.
+HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, HistoryEncoding encodingWhenNew,
+                              const std::function<bool(const QString&)>& fileExists);

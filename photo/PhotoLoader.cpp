@@ -1,11 +1,11 @@
 #include "PhotoLoader.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "Error.h"
+#include "Files.h"
 
 namespace {
 
@@ -20,12 +20,13 @@ bool JpegLooksComplete(const QByteArray& data) {
     const qsizetype n = data.size();
     if (n < 2 || d[0] != 0xFF || d[1] != 0xD8)
         return true;
+    // The segments before the first scan, by their lengths.
     qsizetype i = 2;
     while (true) {
         if (i >= n)
             return false;
         if (d[i] != 0xFF)
-            return true;
+            return true;  // not a marker where one belongs: the decoder judges
         while (i < n && d[i] == 0xFF)
             ++i;
         if (i >= n)
@@ -43,42 +44,26 @@ bool JpegLooksComplete(const QByteArray& data) {
         i += length;
         if (i > n)
             return false;
-        if (m != 0xDA)
-            continue;
-        // Entropy-coded data runs to the next marker that is not a stuffed
-        // zero or a restart.
-        while (true) {
-            if (i + 1 >= n)
-                return false;
-            if (d[i] != 0xFF) {
-                ++i;
-                continue;
-            }
-            const unsigned char x = d[i + 1];
-            if (x == 0x00 || (x >= 0xD0 && x <= 0xD7))
-                i += 2;
-            else if (x == 0xFF)
-                ++i;
-            else
-                break;
-        }
+        if (m == 0xDA)
+            break;
     }
+    // The picture data ends with the end-of-image marker. Inside the scans a
+    // 0xFF is always followed by 0x00, a restart or another marker, so the
+    // marker is found by its bytes, whatever stray markers damaged data holds.
+    for (qsizetype k = n - 2; k >= i; --k)
+        if (d[k] == 0xFF && d[k + 1] == 0xD9)
+            return true;
+    return false;
 }
 
-QImage LoadPhoto(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists())
-        Fail(path, QStringLiteral("the file does not exist."));
-    if (info.isDir())
-        Fail(path, QStringLiteral("it is a folder, not a file."));
+namespace {
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, file.errorString() + QLatin1Char('.'));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        Fail(path, file.errorString() + QLatin1Char('.'));
-    file.close();
+QImage Decode(const QString& path) {
+    const QFileInfo info(path);
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(path, bytes, reason))
+        Fail(path, reason + QLatin1Char('.'));
     if (bytes.isEmpty())
         Fail(path, QStringLiteral("the file is empty."));
 
@@ -115,10 +100,14 @@ QImage LoadPhoto(const QString& path) {
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        QString why = reader.errorString();
-        if (why.isEmpty())
-            why = QStringLiteral("the picture data is damaged");
-        Fail(path, why + QLatin1Char('.'));
+        // Qt's readers report a picture they could not allocate as unreadable.
+        if (header.isValid() && QImage(header, QImage::Format_ARGB32).isNull())
+            Fail(path, QStringLiteral("there is not enough memory to hold the picture (%1 x %2 pixels).")
+                           .arg(header.width())
+                           .arg(header.height()));
+        const QString why = reader.errorString();
+        Fail(path, QStringLiteral("the picture data is damaged") +
+                       (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) + QLatin1Char('.'));
     }
     if (std::int64_t(image.width()) * image.height() > MaxPhotoPixels)
         Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
@@ -127,6 +116,16 @@ QImage LoadPhoto(const QString& path) {
     if (image.isNull())
         Fail(path, QStringLiteral("there is not enough memory to hold the picture."));
     return image;
+}
+
+}  // namespace
+
+QImage LoadPhoto(const QString& path) {
+    try {
+        return Decode(path);
+    } catch (const std::bad_alloc&) {
+        Fail(path, QStringLiteral("there is not enough memory to hold the picture."));
+    }
 }
 
 PixelView ViewOf(const QImage& argb32) {

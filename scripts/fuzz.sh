@@ -17,4 +17,4 @@ printf 'a\r\nb\r\nc' > "$corpus/plain"
 printf '\xef\xbb\xbf/x/a.jpg\r\n\r\n' > "$corpus/utf8"
 printf '\xff\xfea\x00\r\x00\n\x00' > "$corpus/utf16le"
 printf '\xfe\xff\x00a\x00\n' > "$corpus/utf16be"
-"$top/build/fuzz/tests/fuzz/history_fuzz" "$corpus" -max_total_time="${1:-180}" -max_len=4096 -timeout=5
+"$top/build/fuzz/tests/fuzz/history_fuzz" "$corpus" -artifact_prefix="$top/build/fuzz/" -max_total_time="${1:-180}" -max_len=4096 -timeout=5

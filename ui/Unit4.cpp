@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 
 #include "AppContext.h"
+#include "Error.h"
 #include "PhotoLoader.h"
 #include "SceneBuild.h"
 #include "Unit1.h"
@@ -66,6 +67,17 @@ void TForm4::Action1Execute() {
     }
     const QScopedValueRollback<bool> inRebuild(rebuilding_, true);
     const BusyCursor busy;
+    try {
+        Rebuild();
+    } catch (const std::bad_alloc&) {
+        throw KelvaroError(QStringLiteral("Cannot show the colours of \"%1\": there is not enough memory for a grid of "
+                                          "%2 cells.")
+                               .arg(app_.Form1->OpenDialog1.FileName)
+                               .arg(app_.State.Grid.CellCount));
+    }
+}
+
+void TForm4::Rebuild() {
     AppState& s = app_.State;
     ColorGrid& grid = s.Grid;
     DeleteSpheresExecute();

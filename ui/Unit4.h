@@ -54,6 +54,8 @@ private:
     void Guard(const std::function<void()>& handler);
     // Dummy1's position on one axis := the track bar's value, unless syncing.
     void FollowTrackBar(float Vec3f::*axis, const TrackBar* bar);
+    // Action1's steps, for one picture.
+    void Rebuild();
 
     AppContext& app_;
     bool rebuilding_ = false;

@@ -10,6 +10,7 @@
 
 #include "AppContext.h"
 #include "Error.h"
+#include "Files.h"
 #include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -17,7 +18,7 @@
 
 namespace {
 // A file exists at the path: folders do not count, links count when their target does.
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool FileExists(const QString& path) { return IsRegularFile(path); }
 }  // namespace
 
 TForm6::TForm6(AppContext& app) : app_(app) {
@@ -44,7 +45,9 @@ TForm6::TForm6(AppContext& app) : app_(app) {
                                                    : app_.DataDir;
     place_ = ChooseHistoryPlace(app_.State.AppDir, dataDir, app_.CanWrite);
     const QString path = place_.readFrom;
-    if (QFileInfo(path).isFile()) {
+    // A folder counts as no file; a device or a pipe is refused when read, and so never written over.
+    const FileKind kind = KindOf(path);
+    if (kind == FileKind::Regular || kind == FileKind::Other) {
         try {
             HistoryText read = ReadHistoryFile(path);
             encoding_ = read.encoding;
@@ -109,6 +112,7 @@ void TForm6::AddFilenameExecute() {
     ListBox1->addItem(path);
     Select(ListBox1->count() - 1);
     StatusBarExecute();
+    change_ = {HistoryChange::Add, path};
     SaveListExecute();
 }
 
@@ -124,10 +128,30 @@ void TForm6::StatusBarExecute() {
     Label2->setText(QStringLiteral("Current: %1").arg(SelectedRow() + 1));
 }
 
+// Another running copy may have saved since: the change is made to what is
+// on disk, and the list shows what was written.
 void TForm6::SaveListExecute() {
     if (!unreadable_.isEmpty())
         return;
-    WriteHistoryFile(place_.path, entries_, encoding_, place_.how);
+    const HistoryText saved = SaveHistoryChange(place_, change_, encoding_, FileExists);
+    encoding_ = saved.encoding;
+    if (saved.entries != entries_)
+        ShowEntries(saved.entries);
+}
+
+void TForm6::ShowEntries(const QStringList& entries) {
+    const int row = SelectedRow();
+    const QString selected = row >= 0 ? entries_[row] : QString();
+    entries_ = entries;
+    ListBox1->clear();
+    ListBox1->addItems(entries_);
+    if (entries_.isEmpty()) {
+        StatusBarExecute();
+        return;
+    }
+    const qsizetype same = change_.kind == HistoryChange::Add ? entries_.size() - 1 : entries_.indexOf(selected);
+    Select(int(same >= 0 ? same : std::clamp<qsizetype>(row, 0, entries_.size() - 1)));
+    StatusBarExecute();
 }
 
 void TForm6::OpenSelected() {
@@ -168,6 +192,7 @@ void TForm6::Button1Click() {
         if (!FileExists(entries_[i]))
             RemoveEntry(i);
     StatusBarExecute();
+    change_ = {HistoryChange::RemoveAbsent, QString()};
     SaveListExecute();
 }
 
@@ -175,6 +200,7 @@ void TForm6::Button2Click() {
     ListBox1->clear();
     entries_.clear();
     StatusBarExecute();
+    change_ = {HistoryChange::Clear, QString()};
     SaveListExecute();
 }
 

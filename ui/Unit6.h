@@ -40,6 +40,7 @@ private:
     void MoveTo(bool acts, int row);
     void RemoveEntry(int row);
     void KeepOneSelected();
+    void ShowEntries(const QStringList& entries);
 
     AppContext& app_;
     // The list box's texts, kept beside it: comparing and saving 100,000
@@ -51,4 +52,5 @@ private:
     // writes over it.
     QString unreadable_;
     HistoryPlace place_;
+    HistoryChange change_;  // what the next save makes of the file
 };

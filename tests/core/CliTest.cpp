@@ -5,6 +5,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+
 #include "PhotoFiles.h"
 
 namespace {
@@ -103,6 +107,48 @@ TEST(Cli, RenderDrawsTheDistributionToAPng) {
     const CliRun missing = Cli({"render", dir.filePath("none.jpg"), "-o", out});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("none.jpg"));
+}
+
+// Output that cannot be written is a failure, not a success with half a table.
+TEST(Cli, AFailedWriteOfTheOutputIsReported) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("noise.png");
+    ASSERT_TRUE(photofiles::Write(photo, photofiles::Encode(photofiles::Noise(300, 300), "png")));
+    for (const QStringList& args : {QStringList{"grid", photo, "--resolution", "100"}, QStringList{"--help"}}) {
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(KELVARO_CLI), args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains("output could not be written") && err.contains("No space left")) << err.toStdString();
+    }
+}
+
+// Only regular files are read; names are bytes.
+TEST(Cli, DevicesPipesAndForeignNames) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        const CliRun run = Cli({"grid", path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(path) && run.err.contains("not a regular file")) << run.err.toStdString();
+    }
+    // A Latin-1 name, given to the tool as its bytes.
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.gif";
+    const QByteArray gif = photofiles::TinyGif();
+    FILE* f = std::fopen(latin1.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(gif.constData(), 1, std::size_t(gif.size()), f), std::size_t(gif.size()));
+    std::fclose(f);
+    const QByteArray command = "'" + QByteArray(KELVARO_CLI) + "' grid '" + latin1 + "' --resolution 10";
+    FILE* pipe = ::popen(command.constData(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(QByteArray(buffer, qsizetype(n)), QByteArray("cell,r,g,b,pixels,share\n9,0,0,9,1,5000\n900,9,0,0,1,5000\n"));
 }
 
 TEST(Cli, RenderWithoutAnyOpenGLSaysSoInOneLine) {

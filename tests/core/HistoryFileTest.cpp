@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Error.h"
+#include "Files.h"
 #include "HistoryFile.h"
 #include "QtPrinters.h"
 
@@ -93,13 +100,17 @@ TEST(HistoryFile, BadBytesAreReadWithoutFailing) {
     const std::vector<QByteArray> inputs = {QByteArray("\xC3\x28\xFF\xFE\r\nok\r\n", 9),
                                             QByteArray("\xFF\xFE" "a\0b", 5),  // odd length
                                             QByteArray("\xFE\xFF\xD8\x00", 4),  // lone surrogate
+                                            QByteArray("\xFE\xFF\x9E\x0D\x69", 5),  // odd byte after a whole line
                                             QByteArray(1000, '\0')};
     for (const QByteArray& bytes : inputs) {
         const HistoryText read = DecodeHistory(bytes);
-        // Whatever was read is written back in a form that reads the same.
-        const HistoryText again = DecodeHistory(EncodeHistory(read.entries, read.encoding));
-        EXPECT_EQ(again.entries, read.entries);
-        EXPECT_EQ(again.encoding, read.encoding);
+        // Whatever was read is written back in a form that reads the same,
+        // with its own bytes or encoded anew.
+        for (const QByteArray& written : {EncodeHistory(read), EncodeHistory(read.entries, read.encoding)}) {
+            const HistoryText again = DecodeHistory(written);
+            EXPECT_EQ(again.entries, read.entries) << bytes.toHex().toStdString();
+            EXPECT_EQ(again.encoding, read.encoding);
+        }
     }
     EXPECT_EQ(DecodeHistory(QByteArray("\xC3\x28ok", 4)).entries.first().right(2), "ok");
 }
@@ -202,4 +213,101 @@ TEST(HistoryFile, LargeFilesAndLongLines) {
     EXPECT_EQ(read.entries.size(), lines + 1);
     EXPECT_EQ(read.entries.last().size(), 10 << 20);
     EXPECT_EQ(EncodeHistory(read.entries, read.encoding).size(), big.size() + 2);
+}
+
+namespace {
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+// A save that fails at any step (a full disk) says so and leaves history.log
+// as it was, with nothing left beside it.
+TEST(HistoryFile, AFailedSaveLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    QByteArray old = "\xEF\xBB\xBF";
+    for (int i = 0; i < 40; ++i)
+        old += "/home/ann/Pictures/photo " + QByteArray::number(i) + ".jpg\r\n";
+    const QStringList entries = DecodeHistory(old + "/home/ann/new.jpg\r\n").entries;
+    for (const FileStep step : {FileStep::Create, FileStep::Write, FileStep::Sync, FileStep::Close, FileStep::Rename}) {
+        ASSERT_TRUE(Write(path, old));
+        FailNextReplaceAt(step, ENOSPC);
+        try {
+            WriteHistoryFile(path, entries, HistoryEncoding::Utf8WithMark);
+            ADD_FAILURE() << "a failed save passed, step " << int(step);
+        } catch (const KelvaroError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.what();
+            EXPECT_TRUE(e.message().contains("No space left on device")) << e.what();
+        }
+        EXPECT_EQ(Read(path), old) << "step " << int(step);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{"history.log"}) << "step " << int(step);
+    }
+    FailNextReplaceAt(FileStep::Create, 0);
+
+    // The same with a real writer that runs out of room at the end: a child
+    // process whose files may not grow past 1 KiB.
+    ASSERT_TRUE(Write(path, old));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteHistoryFile(path, entries, HistoryEncoding::Utf8WithMark);
+        } catch (const KelvaroError& e) {
+            ::_exit(e.message().contains(path) && e.message().contains("File too large") ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"history.log"});
+}
+
+// Each save starts from the file as it is now: what another running copy
+// wrote stays, and every entry it does not change keeps its bytes.
+TEST(HistoryFile, ASaveAppliesItsChangeToWhatIsOnDisk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.jpg";
+    FILE* f = std::fopen(latin1.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const QString added = dir.filePath("new.png");
+    struct Case {
+        const char* name;
+        QByteArray onDisk;  // "-": no file
+        HistoryChange change;
+        QByteArray expected;
+    } cases[] = {
+        {"another copy's entries stay", "/a.jpg\r\n/b.jpg\r\n", {HistoryChange::Add, added},
+         "/a.jpg\r\n/b.jpg\r\n" + added.toUtf8() + "\r\n"},
+        {"a repeated entry moves to the end", "/a.jpg\r\n" + added.toUtf8() + "\r\n/b.jpg\r\n", {HistoryChange::Add, added},
+         "/a.jpg\r\n/b.jpg\r\n" + added.toUtf8() + "\r\n"},
+        {"foreign bytes are kept", "\xEF\xBB\xBF" + latin1 + "\r\n\xFF\xFE\xE9\r\n", {HistoryChange::Add, added},
+         "\xEF\xBB\xBF" + latin1 + "\r\n\xFF\xFE\xE9\r\n" + added.toUtf8() + "\r\n"},
+        {"a Latin-1 name finds its file", latin1 + "\r\n/gone.jpg\r\n", {HistoryChange::RemoveAbsent, {}}, latin1 + "\r\n"},
+        {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\x00\x00\xD8\r\x00\n\x00", 10),
+         {HistoryChange::Add, "/b"}, QByteArray("\xFF\xFE" "a\x00\x00\xD8\r\x00\n\x00/\x00" "b\x00\r\x00\n\x00", 18)},
+        {"clear keeps the mark", "\xEF\xBB\xBF/a.jpg\r\n", {HistoryChange::Clear, {}}, "\xEF\xBB\xBF"},
+        {"no file yet", "-", {HistoryChange::Add, added}, added.toUtf8() + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        if (c.onDisk != "-")
+            ASSERT_TRUE(Write(path, c.onDisk));
+        const HistoryPlace place{path, path, HistoryWrite::Replace};
+        const HistoryText saved = SaveHistoryChange(place, c.change, HistoryEncoding::SystemDefault, IsRegularFile);
+        EXPECT_EQ(Read(path), c.expected) << c.name;
+        EXPECT_EQ(saved.entries, DecodeHistory(c.expected).entries) << c.name;
+    }
+    // The lock file stays beside it, empty.
+    EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
+    EXPECT_EQ(QFileInfo(path + ".lock").size(), 0);
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "ColorCount.h"
 #include "Error.h"
 #include "PhotoFiles.h"
@@ -120,6 +122,29 @@ TEST_F(PhotoLoaderTest, BadFilesGiveAnErrorNamingTheFile) {
     }
     EXPECT_TRUE(LoadError(dir.filePath("missing.jpg")).contains("does not exist"));
     EXPECT_TRUE(LoadError(dir.path()).contains("folder"));
+    // Refused before they are opened: a pipe would block, a device never end.
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        const QString message = LoadError(path);
+        EXPECT_TRUE(message.contains(path) && message.contains("not a regular file")) << message.toStdString();
+    }
+}
+
+// A complete file whose scan data holds a stray marker is damaged, not truncated.
+TEST_F(PhotoLoaderTest, AStrayMarkerIsNotATruncation) {
+    const QByteArray jpeg = Encode(Noise(64, 64), "jpg", 90);
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const qsizetype middle = scan + (jpeg.size() - scan) / 2;
+    // An APP5 marker whose length runs far past the end of the file.
+    QByteArray stray = jpeg;
+    stray.insert(middle, QByteArray("\xFF\xE5\xFF\xFF", 4));
+    EXPECT_TRUE(JpegLooksComplete(stray));
+    EXPECT_FALSE(JpegLooksComplete(stray.left(middle + 4)));
+    const QString message = LoadError(Put("stray.jpg", stray));
+    EXPECT_FALSE(message.contains("truncated")) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty() || message.contains("damaged")) << message.toStdString();
 }
 
 TEST(JpegLooksComplete, FindsTheEndOfTheData) {

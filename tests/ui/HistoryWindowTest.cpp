@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 
 #include "AppContext.h"
+#include "PhotoFiles.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -238,6 +241,56 @@ private slots:
         Start();  // the next run reads it back from where it was written
         QCOMPARE(f6->Entries().last(), Photo("b.png"));
         QCOMPARE(f6->Entries().size(), ownFileExists ? 2 : 1);
+    }
+
+    // Two running copies on one history: neither drops what the other wrote,
+    // and each list shows the file after its own save.
+    void twoCopiesShareOneHistory() {
+        Start();
+        RecordingDialogs otherDialogs;
+        AppContext other(otherDialogs);
+        other.ProgramPath = dir->filePath("kelvaro");
+        other.DataDir = dir->filePath("user-data");
+        other.CreateForms();
+        auto openInOther = [&](const QString& path) {
+            otherDialogs.nextOpen = path;
+            other.Form1->MenuItem2->trigger();
+        };
+        Open(Photo("a.png"));
+        openInOther(Photo("b.png"));
+        Open(Photo("c.png"));
+        openInOther(Photo("a.png"));
+        const QStringList all{Photo("b.png"), Photo("c.png"), Photo("a.png")};
+        QCOMPARE(LogBytes(), (all.join("\r\n") + "\r\n").toUtf8());
+        QCOMPARE(other.Form6->Entries(), all);
+        QCOMPARE(other.Form6->Label2->text(), QStringLiteral("Current: 3"));
+        QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
+        f6->Button1->click();  // Remove absent files: a save too, and so the list follows the file
+        QCOMPARE(f6->Entries(), all);
+        QVERIFY(dialogs->errors.isEmpty() && otherDialogs.errors.isEmpty());
+    }
+
+    // A path whose bytes are not UTF-8 (a Latin-1 name) opens its file and is
+    // written back byte for byte.
+    void foreignBytesOpenAndStay() {
+        const QByteArray latin1 = QFile::encodeName(dir->filePath("photos")) + "/caf\xE9.png";
+        const QByteArray png = photofiles::Encode(Filled(3, 3, 0xFF00FF00u), "png");
+        FILE* f = std::fopen(latin1.constData(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(png.constData(), 1, std::size_t(png.size()), f), std::size_t(png.size()));
+        std::fclose(f);
+        const QByteArray bytes = latin1 + "\r\n" + Photo("a.png").toUtf8() + "\r\n";
+        Start(&bytes);
+        f6->Button3->click();  // First: the Latin-1 entry
+        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(app->State.SceneReady);
+        QCOMPARE(app->Form1->ImageViewer1->Bitmap().pixel(0, 0), 0xFF00FF00u);
+        QCOMPARE(app->Form1->Label2->text(), QStringLiteral("File 4 from 4"));  // found in its folder's list, after c.png
+        Open(Photo("b.png"));
+        QCOMPARE(LogBytes(), bytes + Photo("b.png").toUtf8() + "\r\n");
+        f6->Button1->click();  // its file is there: it stays
+        QCOMPARE(LogBytes(), bytes + Photo("b.png").toUtf8() + "\r\n");
+        QCOMPARE(::unlink(latin1.constData()), 0);  // Qt could not name it to clean up
     }
 
     void aFailedSaveStillLoadsThePhoto() {

@@ -1,6 +1,9 @@
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QTest>
@@ -162,6 +165,9 @@ private slots:
         QTest::newRow("broken crc") << "crc.png" << photofiles::WithBrokenIdatCrc(png);
         QTest::newRow("absurd header") << "huge.png" << photofiles::HugePngHeader(60000, 60000);
         QTest::newRow("missing") << "gone.jpg" << QByteArray("-");
+        // Refused at once: a pipe would freeze the window in open(), a device never end.
+        QTest::newRow("named pipe") << "pipe.jpg" << QByteArray("<fifo>");
+        QTest::newRow("device") << "/dev/zero" << QByteArray("-");
     }
 
     void aFailedLoadKeepsThePreviousPhotoAndScene() {
@@ -176,8 +182,10 @@ private slots:
         const QString label1 = f1->Label1->text();
         const QString label2 = f1->Label2->text();
 
-        const QString bad = Path(name);
-        if (bytes != "-")
+        const QString bad = name.startsWith('/') ? name : Path(name);
+        if (bytes == "<fifo>")
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        else if (bytes != "-")
             QVERIFY(WriteFile(bad, bytes));
         Open(bad);
 

@@ -1,6 +1,7 @@
 #include "Guard.h"
 
 #include <exception>
+#include <new>
 
 #include <QGuiApplication>
 #include <QString>
@@ -13,6 +14,8 @@ void RunGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& 
     try {
         handler();
         return;
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("There is not enough memory for this.");
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {

@@ -1,0 +1,261 @@
+#include "Files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+#include "Error.h"
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00;
+
+bool IsEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// The code point of a well-formed UTF-8 sequence at p, and its length; 0 when
+// the bytes there are not one (overlong forms and surrogates included).
+int DecodeOne(const unsigned char* p, qsizetype left, char32_t& cp) {
+    const unsigned char c = p[0];
+    int length;
+    char32_t least;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, cp = c & 0x1F, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, cp = c & 0x0F, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, cp = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+struct Fault {
+    bool armed = false;
+    FileStep step = FileStep::Create;
+    int error = 0;
+};
+Fault fault;
+
+// The injected failure of this step, if one is due.
+int Injected(FileStep step) {
+    if (!fault.armed || fault.step != step)
+        return 0;
+    fault.armed = false;
+    return fault.error;
+}
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'); }
+
+[[noreturn]] void CannotWrite(const QString& path, int error) {
+    throw KelvaroError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, Reason(error)));
+}
+
+}  // namespace
+
+QString PathFromBytes(const QByteArray& bytes) {
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        // A leading U+FEFF is part of the name, not a mark to drop.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            out.append(QChar(p[i++]));
+            continue;
+        }
+        char32_t cp = 0;
+        const int length = DecodeOne(p + i, n - i, cp);
+        if (length == 0) {
+            out.append(QChar(char16_t(EscapeBase + p[i++])));
+            continue;
+        }
+        if (QChar::requiresSurrogates(cp)) {
+            out.append(QChar(QChar::highSurrogate(cp)));
+            out.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            out.append(QChar(char16_t(cp)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+QByteArray PathBytes(const QString& path) {
+    const auto units = QStringView(path);
+    qsizetype start = 0;
+    QByteArray out;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i].unicode();
+        // A low surrogate after a high one is half of a real character.
+        if (!IsEscape(c) || (i > 0 && QChar::isHighSurrogate(units[i - 1].unicode())))
+            continue;
+        out += units.mid(start, i - start).toUtf8();
+        out += char(c - EscapeBase);
+        start = i + 1;
+    }
+    if (start == 0)
+        return path.toUtf8();
+    out += units.mid(start).toUtf8();
+    return out;
+}
+
+FileKind KindOf(const QString& path) {
+    struct stat s {};
+    if (path.isEmpty() || ::stat(PathBytes(path).constData(), &s) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(s.st_mode))
+        return FileKind::Regular;
+    return S_ISDIR(s.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+void FailNextReplaceAt(FileStep step, int error) { fault = {error != 0, step, error}; }
+
+void ReplaceFile(const QString& path, const QByteArray& bytes) {
+    QByteArray target = PathBytes(path);
+    // A link stays a link: its target gets the new content.
+    struct stat link {};
+    if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
+
+    int fd = -1;
+    int error = Injected(FileStep::Create);
+    if (!error) {
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            error = errno;
+    }
+    if (error)
+        CannotWrite(path, error);
+    auto abandon = [&](int why) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        CannotWrite(path, why);
+    };
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        if ((error = Injected(FileStep::Write)))
+            abandon(error);
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            abandon(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
+        abandon(error);
+    error = Injected(FileStep::Close);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    fd = -1;
+    if (error)
+        abandon(error);
+    if ((error = Injected(FileStep::Rename)) || (::rename(temporary.constData(), target.constData()) != 0 && (error = errno)))
+        abandon(error);
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason) {
+    auto fail = [&](const QString& why) {
+        reason = why;
+        return false;
+    };
+    auto system = [](int error) {
+        QString text = QString::fromLocal8Bit(std::strerror(error));
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return text;
+    };
+    const QString notRegular = QStringLiteral("it is not a regular file but a device, a pipe or a socket");
+    switch (KindOf(path)) {
+    case FileKind::Missing: {
+        struct stat s {};
+        const int error = ::stat(PathBytes(path).constData(), &s) != 0 ? errno : ENOENT;
+        return fail(error == ENOENT ? QStringLiteral("the file does not exist") : system(error));
+    }
+    case FileKind::Folder:
+        return fail(QStringLiteral("it is a folder, not a file"));
+    case FileKind::Other:
+        return fail(notRegular);
+    case FileKind::Regular:
+        break;
+    }
+    // Non-blocking, so that a pipe put there meanwhile cannot hold us in open().
+    const int fd = ::open(PathBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(system(errno));
+    struct stat s {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        return fail(notRegular);
+    }
+    try {
+        bytes.resize(qsizetype(s.st_size));
+        qsizetype done = 0;
+        while (true) {
+            if (done == bytes.size())
+                bytes.resize(done + 65536);  // it grew since
+            const ssize_t n = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                return fail(system(error));
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.resize(done);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        bytes = QByteArray();
+        return fail(QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(s.st_size)));
+    }
+    ::close(fd);
+    return true;
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "Files.h"
+#include "QtPrinters.h"
+
+// Every byte string is a path on Linux, and comes back as it was.
+TEST(PathBytes, EveryByteStringRoundTrips) {
+    const QByteArray cases[] = {
+        "/home/ann/a.jpg",
+        "/home/ann/caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x93\xB7.png",  // UTF-8, a four-byte emoji
+        "/photos/caf\xE9.jpg",                                                 // Latin-1
+        "\xEF\xBB\xBF" "starts with U+FEFF",
+        "\xC0\xAF overlong slash",
+        "\xED\xA0\x80 an encoded surrogate",
+        "cut short \xE5\x86",
+        "\xFF\xFE\x80\x81",
+        "mixed \xC3\xA9 and \xE9",
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString path = PathFromBytes(bytes);
+        EXPECT_EQ(PathBytes(path), bytes) << bytes.toHex().toStdString();
+        if (QByteArrayView(bytes).isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF"))
+            EXPECT_EQ(path, QString::fromUtf8(bytes));
+    }
+    EXPECT_EQ(PathFromBytes("caf\xE9"), QStringLiteral("caf") + QChar(0xDCE9));
+    // A real character made of two surrogates is never read as escaped bytes.
+    EXPECT_EQ(PathBytes(QString::fromUtf8("\xF0\x9F\x93\xB7")), QByteArray("\xF0\x9F\x93\xB7"));
+}
+
+TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString latin1 = PathFromBytes(QFile::encodeName(dir.path()) + "/caf\xE9.jpg");
+    FILE* f = std::fopen(PathBytes(latin1).constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("bytes", f);
+    std::fclose(f);
+
+    struct Case {
+        QString path;
+        FileKind kind;
+        const char* reason;  // empty: read
+    } cases[] = {
+        {latin1, FileKind::Regular, ""},
+        {fifo, FileKind::Other, "not a regular file"},  // would block in open() if it were opened
+        {QStringLiteral("/dev/zero"), FileKind::Other, "not a regular file"},  // would read without end
+        {dir.path(), FileKind::Folder, "folder"},
+        {dir.filePath("none.jpg"), FileKind::Missing, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KindOf(c.path), c.kind) << c.path.toStdString();
+        QByteArray bytes;
+        QString reason;
+        const bool read = ReadRegularFile(c.path, bytes, reason);
+        EXPECT_EQ(read, *c.reason == 0) << c.path.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        if (read)
+            EXPECT_EQ(bytes, QByteArray("bytes"));
+    }
+}
