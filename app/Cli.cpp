@@ -3,27 +3,31 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <new>
+#include <set>
 
 #include <QBuffer>
 #include <QImageWriter>
-
 #include <QStringList>
 
 #include "ColorCount.h"
-#include "OffscreenRenderer.h"
-#include "SceneBuild.h"
 #include "Error.h"
 #include "Files.h"
 #include "GridCsv.h"
+#include "OffscreenRenderer.h"
 #include "PhotoLoader.h"
+#include "PhotoMarks.h"
+#include "SceneBuild.h"
 
 namespace {
 
 const char* const Usage =
     "Usage:\n"
-    "  kelvaro-cli grid PHOTO [--resolution N]\n"
+    "  kelvaro-cli grid PHOTO [--resolution N] [--region X,Y,W,H]\n"
+    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] -o MASK.png\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z]\n"
     "  kelvaro-cli --help\n";
@@ -31,7 +35,7 @@ const char* const Usage =
 const char* const Help =
     "kelvaro-cli: the colour analyses of Kelvaro without its windows.\n"
     "\n"
-    "  kelvaro-cli grid PHOTO [--resolution N]\n"
+    "  kelvaro-cli grid PHOTO [--resolution N] [--region X,Y,W,H]\n"
     "      Decodes PHOTO as Kelvaro does (EXIF orientation applied) and counts\n"
     "      its pixels into an N x N x N grid of the RGB cube (N from 10 to 100,\n"
     "      default 50). Prints CSV: the header cell,r,g,b,pixels,share and one\n"
@@ -39,6 +43,13 @@ const char* const Help =
     "      cell = (r * N + g) * N + b, r, g and b are the axis indices, pixels\n"
     "      the raw count and share the cell's share in ten-thousandths\n"
     "      (truncated; cells with share 0 are not drawn by Kelvaro).\n"
+    "      With --region only the W x H pixels from column X, row Y count, and\n"
+    "      the shares are of their total; the region must lie inside the photo.\n"
+    "\n"
+    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] -o MASK.png\n"
+    "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
+    "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
+    "      black elsewhere. The cells are the numbers of the grid's cell column.\n"
     "\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z]\n"
@@ -49,10 +60,16 @@ const char* const Help =
     "      the three axes (default 0,0,0). It needs OpenGL 3.3, but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
-    "Only regular files are read: a device or a pipe is refused at once.\n"
+    "Only regular files are read: a device or a pipe is refused at once. A\n"
+    "PNG written is complete or not there at all.\n"
     "\n"
     "Exit codes: 0 done, 1 the photo could not be read or drawn, or the output\n"
-    "could not be written, 2 bad arguments.\n";
+    "could not be written, 2 bad arguments (a region outside the photo too).\n";
+
+int BadArguments(std::ostream& err, const std::string& why) {
+    err << "kelvaro-cli: " << why << "\n" << Usage;
+    return 2;
+}
 
 int OutOfMemory(std::ostream& err, const QString& photo) {
     err << "kelvaro-cli: cannot read \"" << PathBytes(photo).toStdString() << "\": there is not enough memory.\n";
@@ -70,11 +87,6 @@ void SavePng(const QImage& image, const QString& path) {
     ReplaceFile(path, bytes);
 }
 
-int BadArguments(std::ostream& err, const std::string& why) {
-    err << "kelvaro-cli: " << why << "\n" << Usage;
-    return 2;
-}
-
 bool ParseInt(const QString& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok);
@@ -87,75 +99,175 @@ bool ParseNumber(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
-// Takes the value of an option given as "--name value" or "--name=value".
-bool OptionValue(const QStringList& args, qsizetype& i, const QString& name, QString& value, bool& missing) {
-    const QString& a = args[i];
-    missing = false;
-    if (a == name) {
-        if (i + 1 >= args.size()) {
-            missing = true;
-            return true;
+// A command's words: its photo, the values of its options (each may come
+// more than once) and its flags.
+struct Arguments {
+    QString photo;
+    std::map<QString, QStringList> values;
+    std::set<QString> flags;
+
+    bool Has(const char* name) const { return values.count(QLatin1String(name)) > 0; }
+    QString Last(const char* name) const { return Has(name) ? values.at(QLatin1String(name)).last() : QString(); }
+};
+
+// Options are "--name value" or "--name=value"; aliases maps a short name to
+// its long one. False with the exit code in code when the words are off.
+bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
+           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString word = args[i];
+        for (const auto& [alias, name] : aliases)
+            if (word == alias || word.startsWith(alias + QLatin1Char('=')))
+                word = name + word.mid(alias.size());
+        if (flags.contains(word)) {
+            parsed.flags.insert(word);
+            continue;
         }
-        value = args[++i];
-        return true;
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const QString name = equals > 0 ? word.left(equals) : word;
+        if (valued.contains(name)) {
+            if (equals > 0) {
+                parsed.values[name].append(word.mid(equals + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.values[name].append(args[++i]);
+            } else {
+                code = BadArguments(err, name.toStdString() + " needs a value");
+                return false;
+            }
+            continue;
+        }
+        if (word.startsWith(QLatin1Char('-'))) {
+            code = BadArguments(err, "unknown option " + word.toStdString());
+            return false;
+        }
+        if (!parsed.photo.isEmpty()) {
+            code = BadArguments(err, "more than one photo given");
+            return false;
+        }
+        parsed.photo = word;
     }
-    if (a.startsWith(name + QLatin1Char('='))) {
-        value = a.mid(name.size() + 1);
-        return true;
+    if (parsed.photo.isEmpty()) {
+        code = BadArguments(err, "no photo given");
+        return false;
     }
-    return false;
+    return true;
+}
+
+bool ParseResolution(const Arguments& a, int& resolution) {
+    resolution = 50;
+    return !a.Has("--resolution") ||
+           (ParseInt(a.Last("--resolution"), resolution) && resolution >= 10 && resolution <= 100);
+}
+
+// Loads the photo and runs work on it; a photo that cannot be read is exit 1.
+int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(const QImage&)>& work) {
+    try {
+        return work(LoadPhoto(photo));
+    } catch (const KelvaroError& e) {
+        err << "kelvaro-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(err, photo);
+    }
+}
+
+int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
+    Arguments a;
+    int code = 0;
+    if (!Parse(args, {"--resolution", "--region"}, {}, {}, a, err, code))
+        return code;
+    int resolution = 50;
+    if (!ParseResolution(a, resolution))
+        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    PhotoRegion region;
+    if (a.Has("--region")) {
+        const QStringList parts = a.Last("--region").split(QLatin1Char(','));
+        if (parts.size() != 4 || !ParseInt(parts[0], region.X) || !ParseInt(parts[1], region.Y) ||
+            !ParseInt(parts[2], region.Width) || !ParseInt(parts[3], region.Height) || region.IsEmpty())
+            return BadArguments(err, "the region must be X,Y,W,H: whole numbers, W and H at least 1");
+    }
+    return WithPhoto(a.photo, err, [&](const QImage& image) {
+        PixelView view = ViewOf(image);
+        if (a.Has("--region")) {
+            if (!region.FitsIn(view.width, view.height))
+                return BadArguments(err, QStringLiteral("the region %1,%2,%3,%4 is not inside the photo, which is %5 x %6")
+                                             .arg(region.X)
+                                             .arg(region.Y)
+                                             .arg(region.Width)
+                                             .arg(region.Height)
+                                             .arg(view.width)
+                                             .arg(view.height)
+                                             .toStdString());
+            view = RegionView(view, region);
+        }
+        WriteGridCsv(CountCells(view, resolution), resolution, out);
+        return 0;
+    });
+}
+
+int RunMask(const QStringList& args, std::ostream& err) {
+    Arguments a;
+    int code = 0;
+    if (!Parse(args, {"--resolution", "--cell", "--output"}, {}, {{"-o", "--output"}}, a, err, code))
+        return code;
+    int resolution = 50;
+    if (!ParseResolution(a, resolution))
+        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    if (a.Last("--output").isEmpty())
+        return BadArguments(err, "no output given (-o MASK.png)");
+    if (!a.Has("--cell"))
+        return BadArguments(err, "no cell given (--cell C)");
+    const int cells = resolution * resolution * resolution;
+    CellMarks marks(std::size_t(cells), 0);
+    for (const QString& text : a.values.at(QStringLiteral("--cell"))) {
+        int cell = -1;
+        if (!ParseInt(text, cell) || cell < 0 || cell >= cells)
+            return BadArguments(err, "a cell must be a whole number from 0 to " + std::to_string(cells - 1) +
+                                         " at resolution " + std::to_string(resolution));
+        marks[cell] = 1;
+    }
+    return WithPhoto(a.photo, err, [&](const QImage& image) {
+        QImage mask(image.size(), QImage::Format_Grayscale8);
+        if (mask.isNull())
+            throw std::bad_alloc();
+        MarkMask(ViewOf(image), marks, resolution, mask.bits(), mask.bytesPerLine());
+        SavePng(mask, a.Last("--output"));
+        return 0;
+    });
 }
 
 int RunRender(const QStringList& args, std::ostream& err) {
-    QString photo, output;
+    Arguments a;
+    int code = 0;
+    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation"}, {"--cubes"}, {{"-o", "--output"}},
+               a, err, code))
+        return code;
     RebuildSettings settings;
+    if (!ParseResolution(a, settings.Resolution))
+        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    settings.UseCubes = a.flags.count(QStringLiteral("--cubes")) ? 1 : 0;
+    if (a.Has("--scale") && (!ParseNumber(a.Last("--scale"), settings.Scale) || settings.Scale < 0 || settings.Scale > 100))
+        return BadArguments(err, "the scale must be a number from 0 to 100");
     QSize size(1188, 900);
-    Vec3f rotation;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString value;
-        bool missing = false;
-        const QString& a = args[i];
-        if (a == QLatin1String("--cubes")) {
-            settings.UseCubes = 1;
-        } else if (OptionValue(args, i, QStringLiteral("-o"), value, missing) ||
-                   OptionValue(args, i, QStringLiteral("--output"), value, missing)) {
-            if (missing || value.isEmpty())
-                return BadArguments(err, "-o needs the name of the PNG to write");
-            output = value;
-        } else if (OptionValue(args, i, QStringLiteral("--resolution"), value, missing)) {
-            if (missing || !ParseInt(value, settings.Resolution) || settings.Resolution < 10 || settings.Resolution > 100)
-                return BadArguments(err, "the resolution must be a whole number from 10 to 100");
-        } else if (OptionValue(args, i, QStringLiteral("--scale"), value, missing)) {
-            if (missing || !ParseNumber(value, settings.Scale) || settings.Scale < 0 || settings.Scale > 100)
-                return BadArguments(err, "the scale must be a number from 0 to 100");
-        } else if (OptionValue(args, i, QStringLiteral("--size"), value, missing)) {
-            const QStringList wh = value.split(QLatin1Char('x'));
-            int w = 0, h = 0;
-            if (missing || wh.size() != 2 || !ParseInt(wh[0], w) || !ParseInt(wh[1], h) || w < 1 || h < 1 ||
-                w > 8192 || h > 8192)
-                return BadArguments(err, "the size must be WIDTHxHEIGHT, each from 1 to 8192");
-            size = QSize(w, h);
-        } else if (OptionValue(args, i, QStringLiteral("--rotation"), value, missing)) {
-            const QStringList xyz = value.split(QLatin1Char(','));
-            double x = 0, y = 0, z = 0;
-            if (missing || xyz.size() != 3 || !ParseNumber(xyz[0], x) || !ParseNumber(xyz[1], y) || !ParseNumber(xyz[2], z))
-                return BadArguments(err, "the rotation must be three numbers X,Y,Z in degrees");
-            rotation = {float(x), float(y), float(z)};
-        } else if (a.startsWith(QLatin1String("-"))) {
-            return BadArguments(err, "unknown option " + a.toStdString());
-        } else if (photo.isEmpty()) {
-            photo = a;
-        } else {
-            return BadArguments(err, "more than one photo given");
-        }
+    if (a.Has("--size")) {
+        const QStringList wh = a.Last("--size").split(QLatin1Char('x'));
+        int w = 0, h = 0;
+        if (wh.size() != 2 || !ParseInt(wh[0], w) || !ParseInt(wh[1], h) || w < 1 || h < 1 || w > 8192 || h > 8192)
+            return BadArguments(err, "the size must be WIDTHxHEIGHT, each from 1 to 8192");
+        size = QSize(w, h);
     }
-    if (photo.isEmpty())
-        return BadArguments(err, "no photo given");
-    if (output.isEmpty())
+    Vec3f rotation;
+    if (a.Has("--rotation")) {
+        const QStringList xyz = a.Last("--rotation").split(QLatin1Char(','));
+        double x = 0, y = 0, z = 0;
+        if (xyz.size() != 3 || !ParseNumber(xyz[0], x) || !ParseNumber(xyz[1], y) || !ParseNumber(xyz[2], z))
+            return BadArguments(err, "the rotation must be three numbers X,Y,Z in degrees");
+        rotation = {float(x), float(y), float(z)};
+    }
+    if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o OUT.png)");
 
-    try {
-        const QImage image = LoadPhoto(photo);
+    return WithPhoto(a.photo, err, [&](const QImage& image) {
         ColorGrid grid;
         grid.SetPlaceholder();
         SceneModel scene;
@@ -165,58 +277,14 @@ int RunRender(const QStringList& args, std::ostream& err) {
         scene.Dummy1.RotationAngle = rotation;
         OffscreenRenderer renderer;
         if (!renderer.Initialize(size)) {
-            err << "kelvaro-cli: cannot draw \"" << PathBytes(photo).toStdString() << "\": " << renderer.error().toStdString() << "\n";
+            err << "kelvaro-cli: cannot draw \"" << PathBytes(a.photo).toStdString()
+                << "\": " << renderer.error().toStdString() << "\n";
             return 1;
         }
-        SavePng(renderer.Render(scene, 0xFFFFFFFFu), output);
-    } catch (const KelvaroError& e) {
-        err << "kelvaro-cli: " << e.what() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(err, photo);
-    }
-    return 0;
+        SavePng(renderer.Render(scene, 0xFFFFFFFFu), a.Last("--output"));
+        return 0;
+    });
 }
-
-int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
-    QString photo;
-    int resolution = 50;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString value;
-        if (a == QLatin1String("--resolution")) {
-            if (i + 1 >= args.size())
-                return BadArguments(err, "--resolution needs a value");
-            value = args[++i];
-        } else if (a.startsWith(QLatin1String("--resolution="))) {
-            value = a.mid(13);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return BadArguments(err, "unknown option " + a.toStdString());
-        } else if (photo.isEmpty()) {
-            photo = a;
-            continue;
-        } else {
-            return BadArguments(err, "more than one photo given");
-        }
-        if (!ParseInt(value, resolution) || resolution < 10 || resolution > 100)
-            return BadArguments(err, "the resolution must be a whole number from 10 to 100");
-    }
-    if (photo.isEmpty())
-        return BadArguments(err, "no photo given");
-    try {
-        const QImage image = LoadPhoto(photo);
-        const CellCounts counts = CountCells(ViewOf(image), resolution);
-        WriteGridCsv(counts, resolution, out);
-    } catch (const KelvaroError& e) {
-        err << "kelvaro-cli: " << e.what() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(err, photo);
-    }
-    return 0;
-}
-
-}  // namespace
 
 int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
@@ -228,10 +296,14 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
     const QString command = args.first();
     if (command == QLatin1String("grid"))
         return RunGrid(args.mid(1), out, err);
+    if (command == QLatin1String("mask"))
+        return RunMask(args.mid(1), err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     return BadArguments(err, "unknown command " + command.toStdString());
 }
+
+}  // namespace
 
 int RunCli(const QStringList& args, std::ostream& out, std::ostream& err) {
     int code = 0;

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include "ColorCount.h"
 #include "ColorGrid.h"
 #include "ImageFitMapper.h"
+#include "PhotoMarks.h"
 
 inline constexpr double RotateStep = 2.0;
 inline constexpr double ShiftStep = 5.0;
@@ -25,6 +27,12 @@ struct AppState {
     std::int32_t BuiltCubes = 0;
     std::int32_t DayNightSpeed = 1;
     ColorGrid Grid;
+    // The raw pixel count of every cell at the last rebuild, and its total.
+    CellCounts GridCounts;
+    // The part of the photo whose colours the grid counts; empty: all of it.
+    PhotoRegion Region;
+    // The cells whose pixels the main window shows; empty: none.
+    CellMarks Marks;
 };
 
 // Brackets a write into one of the 3D window's mirroring track bars, so that

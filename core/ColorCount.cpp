@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -14,13 +15,10 @@
 
 #include "Error.h"
 
-namespace {
-
-// Cell numbers of a run of pixels, computed with plain arithmetic so that the
-// compiler can vectorise it: v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23
-// for every product below 65536.
+// Computed with plain arithmetic so that the compiler can vectorise it:
+// v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23 for every product below 65536.
 __attribute__((target_clones("avx2", "default")))
-void IndexChunk(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_t* out) {
+void CellIndices(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_t* out) {
     const std::uint32_t m = n - 1;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint32_t v = p[i];
@@ -30,6 +28,8 @@ void IndexChunk(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_
         out[i] = (r * n + g) * n + b;
     }
 }
+
+namespace {
 
 // Long runs of one colour make consecutive increments hit one counter and wait
 // on each other; interleaved histograms (lanes) break that chain.
@@ -45,7 +45,7 @@ void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uin
         const Argb* p = view.row(y);
         for (std::int32_t x0 = 0; x0 < view.width; x0 += Chunk) {
             const std::int32_t count = std::min(Chunk, view.width - x0);
-            IndexChunk(p + x0, count, n, idx);
+            CellIndices(p + x0, count, n, idx);
             std::int32_t i = 0;
             for (; i + 4 <= count; i += 4) {
                 ++h[0][idx[i]];
@@ -71,7 +71,7 @@ int ChooseLanes(const PixelView& view, std::uint32_t n, std::size_t cells) {
         const std::int32_t y = static_cast<std::int32_t>(std::int64_t(view.height) * k / Rows);
         const std::int32_t count = std::min(Span, view.width);
         const std::int32_t x0 = (view.width - count) / 2;
-        IndexChunk(view.row(y) + x0, count, n, idx);
+        CellIndices(view.row(y) + x0, count, n, idx);
         for (std::int32_t i = 1; i < count; ++i, ++pairs)
             same += idx[i] == idx[i - 1];
     }
@@ -90,14 +90,66 @@ public:
             throw std::bad_alloc();
         madvise(data_, bytes, MADV_HUGEPAGE);
         std::memset(data_, 0, count * sizeof(std::uint32_t));
+        count_ = count;
     }
     ~Histogram() { std::free(data_); }
     Histogram(const Histogram&) = delete;
     Histogram& operator=(const Histogram&) = delete;
     std::uint32_t* data() const { return data_; }
+    std::size_t size() const { return count_; }
 
 private:
     std::uint32_t* data_;
+    std::size_t count_ = 0;
+};
+
+// Both cores for a megapixel or more; starting a thread costs more than less.
+int ThreadsFor(std::uint64_t pixels) {
+    return pixels >= (1u << 20) ? int(std::max(1u, std::min(2u, std::thread::hardware_concurrency()))) : 1;
+}
+
+// Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
+// rethrows the first failure that run recorded.
+void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures) {
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(run, i);
+    run(0);
+    for (auto& h : helpers)
+        h.join();
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// Histograms kept between counts, zeroed by the merge that read them: a new
+// one costs page faults and a zeroing pass, which a small picture or a
+// region of one would pay for as much as for its pixels.
+class HistogramPool {
+public:
+    static std::unique_ptr<Histogram> Take(std::size_t count) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if ((*it)->size() == count) {
+                    std::unique_ptr<Histogram> h = std::move(*it);
+                    free_.erase(it);
+                    return h;
+                }
+        }
+        return std::make_unique<Histogram>(count);
+    }
+    // Takes back a histogram that is all zeros again; keeps the newest two.
+    static void Give(std::unique_ptr<Histogram> h) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(h));
+        if (free_.size() > 2)
+            free_.erase(free_.begin());
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::vector<std::unique_ptr<Histogram>> free_;
 };
 
 }  // namespace
@@ -115,7 +167,7 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
                                .arg(view.height));
 
     if (threads <= 0)
-        threads = result.total >= (1u << 20) ? int(std::max(1u, std::min(2u, std::thread::hardware_concurrency()))) : 1;
+        threads = ThreadsFor(result.total);
     threads = std::min(threads, view.height);
 
     const auto n = static_cast<std::uint32_t>(resolution);
@@ -130,7 +182,7 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
         const std::int32_t y0 = static_cast<std::int32_t>(std::int64_t(view.height) * i / threads);
         const std::int32_t y1 = static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads);
         try {
-            partial[i] = std::make_unique<Histogram>(cells * lanes);
+            partial[i] = HistogramPool::Take(cells * lanes);
             if (lanes == 4)
                 CountRows<4>(view, y0, y1, n, partial[i]->data(), cells);
             else
@@ -145,20 +197,16 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
         const std::size_t c0 = cells * i / threads, c1 = cells * (i + 1) / threads;
         for (const auto& part : partial)
             for (int lane = 0; lane < lanes; ++lane) {
-                const std::uint32_t* in = part->data() + lane * cells;
-                for (std::size_t c = c0; c < c1; ++c)
+                std::uint32_t* in = part->data() + lane * cells;
+                for (std::size_t c = c0; c < c1; ++c) {
                     out[c] += in[c];
+                    in[c] = 0;
+                }
             }
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(run, i);
-    run(0);
-    for (auto& h : helpers)
-        h.join();
-    for (const auto& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    RunOnThreads(threads, run, failures);
+    for (auto& part : partial)
+        HistogramPool::Give(std::move(part));
     return result;
 }
 
@@ -185,4 +233,20 @@ void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCo
             ++q;
         cells[i].Count = static_cast<std::int32_t>(q);
     }
+}
+
+void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows) {
+    const int threads = std::max(1, std::min(ThreadsFor(pixels), height));
+    std::vector<std::exception_ptr> failures(threads);
+    RunOnThreads(
+        threads,
+        [&](int i) {
+            try {
+                rows(static_cast<std::int32_t>(std::int64_t(height) * i / threads),
+                     static_cast<std::int32_t>(std::int64_t(height) * (i + 1) / threads));
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        },
+        failures);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ColorGrid.h"
@@ -13,6 +14,13 @@ struct CellCounts {
 inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
     return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
+
+// The cell number of each of count pixels at resolution n, as CellIndex gives it.
+void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, std::uint32_t* out);
+
+// Runs rows(y0, y1) over bands of the rows 0..height on up to two cores, for
+// work whose cost is per pixel; the result must not depend on the bands.
+void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows);
 
 // Counts every pixel of the view into its cell at the given resolution
 // (10 to 100). Uses both cores on large views; the result does not depend on it.

@@ -21,10 +21,14 @@ std::int32_t ShareOf(std::uint64_t count, std::uint64_t total) {
     return static_cast<std::int32_t>(count * 10000 / total);
 }
 
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view) {
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep) {
+    if (keep)
+        *keep = CellCounts();
     if (!view.hasPixels())
         return false;
-    const CellCounts counts = CountCells(view, grid.Resolution);
+    CellCounts counts = CountCells(view, grid.Resolution);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);
+    if (keep)
+        *keep = std::move(counts);
     return true;
 }

@@ -47,7 +47,17 @@ constexpr std::int32_t CellIndex(Argb color, std::int32_t resolution) {
 // Share of a cell in ten-thousandths of total, truncated: count * 10000 / total.
 std::int32_t ShareOf(std::uint64_t count, std::uint64_t total);
 
+struct CellCounts;
+
 // Counts the pixels of the view into the grid's (zeroed) cells and turns the
-// counts into shares. Returns false, counting nothing, when the view has no
-// pixels: the caller tells the user.
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view);
+// counts into shares; the raw counts go to keep, when given. Returns false,
+// counting nothing, when the view has no pixels: the caller tells the user.
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr);
+
+// The lowest and highest 8-bit value whose axis index is i at that resolution.
+constexpr std::int32_t ChannelLow(std::int32_t i, std::int32_t resolution) {
+    return (i * 255 + resolution - 2) / (resolution - 1);
+}
+constexpr std::int32_t ChannelHigh(std::int32_t i, std::int32_t resolution) {
+    return i + 1 >= resolution ? 255 : ChannelLow(i + 1, resolution) - 1;
+}

@@ -41,7 +41,9 @@ void CreateSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t useCubes) {
         cell.Material = scene.CreateMaterial();
         SceneHandle& shape = useCubes ? cell.Cube : cell.Sphere;
         shape = scene.CreateShape(useCubes ? ShapeKind::Cube : ShapeKind::Sphere);
-        scene.EditShape(shape).Material = cell.Material;
+        Shape& created = scene.EditShape(shape);
+        created.Material = cell.Material;
+        created.Cell = i;
     }
 }
 

@@ -27,6 +27,7 @@ struct Shape {
     Vec3f Scale{1, 1, 1};
     bool Visible = true;
     SceneHandle Material = NoHandle;
+    std::int32_t Cell = -1;  // the grid cell it stands for
 };
 
 // The scene node whose position and rotation are the view.
@@ -85,6 +86,13 @@ public:
         for (std::size_t i = 0; i < shapes_.size(); ++i)
             if (shapeAlive_[i])
                 f(shapes_[i], MaterialOrDefault(shapes_[i].Material));
+    }
+    // Every live shape with its handle.
+    template <class F>
+    void ForEachShapeHandle(F&& f) const {
+        for (std::size_t i = 0; i < shapes_.size(); ++i)
+            if (shapeAlive_[i])
+                f(static_cast<SceneHandle>(i), shapes_[i]);
     }
     int ShapeCount() const { return liveShapes_; }
     int ShapeCount(ShapeKind kind) const;

@@ -8,3 +8,14 @@ inline const QString ProgramName = QStringLiteral("Kelvaro");
 QString MainCaption(const QString& photoPath);
 QString ImageResolutionText(std::int32_t width, std::int32_t height);
 QString FilePositionText(std::int32_t currentIndex, qsizetype listCount);
+
+struct PhotoRegion;
+// "Region W x H at X,Y".
+QString RegionText(const PhotoRegion& region);
+// "Marked: N pixels (P%)", the share of total with two decimals.
+QString MarkedText(std::uint64_t marked, std::uint64_t total);
+// What a shape stands for: its cell, the values of each channel it holds,
+// the colour it is drawn in, its pixels and their share of total.
+QString CellInfoText(std::int32_t cell, std::int32_t resolution, std::uint64_t pixels, std::uint64_t total);
+// A share of total as a percentage with two decimals: "4.12%".
+QString PercentText(std::uint64_t part, std::uint64_t total);

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 ImageViewer::ImageViewer(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
@@ -19,8 +20,43 @@ ImageViewer::ImageViewer(QWidget* parent) : QWidget(parent) {
 
 void ImageViewer::SetBitmap(QImage bitmap) {
     bitmap_ = std::move(bitmap);
+    instead_ = nullptr;
     fitted_ = QPixmap();
     update();
+}
+
+void ImageViewer::SetShownInstead(Painter painter) {
+    instead_ = std::move(painter);
+    fitted_ = QPixmap();
+    update();
+}
+
+void ImageViewer::SetOutline(const QRect& photoPixels) {
+    if (photoPixels == outline_)
+        return;
+    outline_ = photoPixels;
+    update();
+}
+
+void ImageViewer::SetCaption(const QString& text) {
+    if (text == caption_)
+        return;
+    caption_ = text;
+    update();
+}
+
+void ImageViewer::SetRubberBand(const QRect& viewRect) {
+    rubberBand_ = viewRect;
+    update();
+}
+
+QRectF ImageViewer::ViewRectOf(const QRect& photoPixels) const {
+    const QRect r = FittedRect();
+    if (r.isEmpty())
+        return QRectF();
+    const double sx = double(r.width()) / bitmap_.width(), sy = double(r.height()) / bitmap_.height();
+    return QRectF(r.x() + photoPixels.x() * sx, r.y() + photoPixels.y() * sy, photoPixels.width() * sx,
+                  photoPixels.height() * sy);
 }
 
 void ImageViewer::BestFit() {
@@ -46,7 +82,8 @@ void ImageViewer::RenderSmooth() {
     } else if (!fitted_.isNull() && fitted_.size() == r.size()) {
         return;
     } else {
-        fitted_ = QPixmap::fromImage(bitmap_.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        fitted_ = QPixmap::fromImage(instead_ ? instead_(r.size())
+                                              : bitmap_.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 }
 
@@ -59,6 +96,27 @@ void ImageViewer::paintEvent(QPaintEvent*) {
     if (fitted_.isNull())
         RenderSmooth();
     p.drawPixmap(r, fitted_);
+    // Outlines in black and white, seen on any photo.
+    auto outline = [&p](const QRectF& rect) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    };
+    if (!outline_.isEmpty())
+        outline(ViewRectOf(outline_));
+    if (!rubberBand_.isEmpty())
+        outline(QRectF(rubberBand_));
+    if (!caption_.isEmpty()) {
+        const QRect text = p.fontMetrics().boundingRect(caption_).adjusted(-6, -3, 6, 3);
+        const QRect box = text.translated(r.topLeft() + QPoint(6, 6) - text.topLeft());
+        p.setPen(QPen(QColor(128, 128, 128), 1));
+        p.setBrush(QColor(255, 255, 255, 225));
+        p.drawRect(box);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, caption_);
+    }
 }
 
 void ImageViewer::resizeEvent(QResizeEvent*) { BestFit(); }
@@ -66,4 +124,20 @@ void ImageViewer::resizeEvent(QResizeEvent*) { BestFit(); }
 void ImageViewer::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     emit MouseMoved(event->modifiers(), pos.x(), pos.y());
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        emit Dragged(pos.x(), pos.y());
+}
+
+void ImageViewer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging_ = true;
+    emit DragStarted(event->position().x(), event->position().y());
+}
+
+void ImageViewer::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_)
+        return;
+    dragging_ = false;
+    emit DragFinished(event->position().x(), event->position().y());
 }

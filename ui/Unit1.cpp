@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "FolderImages.h"
 #include "Paths.h"
+#include "PhotoExplorer.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
 #include "Unit3.h"
@@ -35,6 +36,7 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->setText(QStringLiteral(" "));
     s.ImageFit = std::make_unique<ImageFitMapper>();
+    Explorer = new PhotoExplorer(app_, ImageViewer1, ExploreLabel);
 
     Dialogs& d = app_.dialogs;
     connect(MenuItem2, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem2Click));
@@ -62,6 +64,8 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     };
     for (const auto& c : commands)
         connect(c.item, &QAction::triggered, this, Guarded(d, this, c.handler));
+    connect(WholePhotoItem, &QAction::triggered, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
     connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer2Timer));
     const struct {
@@ -127,7 +131,14 @@ void TForm1::LoadImageExecute() {
     AppState& s = app_.State;
     s.SceneReady = false;
     const BusyCursor busy;
-    QImage photo = LoadPhoto(OpenDialog1.FileName);
+    QImage photo;
+    try {
+        photo = LoadPhoto(OpenDialog1.FileName);
+    } catch (...) {
+        Explorer->PhotoFailed();
+        throw;
+    }
+    Explorer->PhotoLoading(OpenDialog1.FileName, photo.size());
     ImageViewer1->SetBitmap(std::move(photo));
     ImageViewer1->BestFit();
     app_.Form4->show();

@@ -7,6 +7,7 @@
 
 struct AppContext;
 struct Vec3f;
+class PhotoExplorer;
 class TrackBar;
 class Timer;
 
@@ -25,6 +26,8 @@ public:
     QStringList Memo1;
     Timer* Timer1;
     Timer* Timer2;
+    // Regions of the photo and the pixels of cells marked in the 3D view.
+    PhotoExplorer* Explorer;
 
     void MenuItem2Click();  // File > Open, and the Open button
     void MenuItem4Click();  // File > Exit

@@ -5,7 +5,9 @@
 
 #include "AppContext.h"
 #include "Error.h"
+#include "PhotoExplorer.h"
 #include "PhotoLoader.h"
+#include "ShapeGestures.h"
 #include "SceneBuild.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -47,6 +49,10 @@ TForm4::TForm4(AppContext& app) : app_(app) {
         Guard([&] { Viewport3D1MouseMove(buttons, float(x), float(y)); });
     });
     connect(Viewport3D1, &Viewport3D::MouseWheel, this, [this](int delta) { Guard([&] { FormMouseWheel(delta); }); });
+    Gestures = new ShapeGestures(app_, Viewport3D1, Scene);
+    connect(Gestures, &ShapeGestures::Clicked, this, [this](std::int32_t cell, bool shift) {
+        Guard([&] { app_.Form1->Explorer->ShapeClicked(cell, shift); });
+    });
     // Queued: OpenGL starts while the window is being shown, in the middle of a load.
     connect(
         Viewport3D1, &Viewport3D::RenderFailed, this,
@@ -69,6 +75,8 @@ void TForm4::Action1Execute() {
     const BusyCursor busy;
     try {
         Rebuild();
+        app_.Form1->Explorer->SceneRebuilt();
+        Gestures->Refresh();
     } catch (const std::bad_alloc&) {
         throw KelvaroError(QStringLiteral("Cannot show the colours of \"%1\": there is not enough memory for a grid of "
                                           "%2 cells.")
@@ -101,7 +109,12 @@ void TForm4::DeleteSpheresExecute() {
 void TForm4::InitSpheresExecute() { app_.State.Grid.InitSpheres(); }
 
 void TForm4::AnalyzeImageExecute() {
-    if (!AnalyzeImage(app_.State.Grid, ViewOf(app_.Form1->ImageViewer1->Bitmap())))
+    AppState& s = app_.State;
+    PixelView view = ViewOf(app_.Form1->ImageViewer1->Bitmap());
+    // A region of the photo counts only its own pixels.
+    if (s.Region.FitsIn(view.width, view.height))
+        view = RegionView(view, s.Region);
+    if (!AnalyzeImage(s.Grid, view, &s.GridCounts))
         app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
 }
 
@@ -150,6 +163,7 @@ void TForm4::Timer1Timer() {
         RotationStep(Dummy1.RotationAngle, app_.Form3->TrackBar1->Value(), app_.Form3->TrackBar2->Value(),
                      app_.Form3->TrackBar3->Value());
     UpdateStatusBarExecute();
+    Gestures->Refresh();
     const Vec3f& now = Dummy1.RotationAngle;
     if (Scene.Revision() != revision || now.X != angles.X || now.Y != angles.Y || now.Z != angles.Z)
         Viewport3D1->update();  // a new background colour asks for its own

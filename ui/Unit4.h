@@ -6,6 +6,7 @@
 #include "ui_Unit4.h"
 
 struct AppContext;
+class ShapeGestures;
 class Timer;
 
 // "3D color distribution": the colour grid of the current photo as a scene
@@ -25,6 +26,8 @@ public:
     BlinkState Blink;
     float LastMouseX = 0;
     float LastMouseY = 0;
+    // Names the shape under the pointer, passes clicks on shapes on.
+    ShapeGestures* Gestures;
 
     void Action1Execute();  // the full rebuild
     void DeleteSpheresExecute();

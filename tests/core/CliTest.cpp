@@ -5,9 +5,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
+
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PhotoFiles.h"
 
@@ -109,6 +113,74 @@ TEST(Cli, RenderDrawsTheDistributionToAPng) {
     EXPECT_TRUE(missing.err.contains("none.jpg"));
 }
 
+// The pixel count of each cell in the tool's grid CSV.
+std::map<int, quint64> GridOf(const QString& csv) {
+    std::map<int, quint64> cells;
+    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(',');
+        cells[f[0].toInt()] = f[4].toULongLong();
+    }
+    return cells;
+}
+
+TEST(Cli, GridOfARegionIsTheGridOfTheCroppedPhoto) {
+    QTemporaryDir dir;
+    const QImage photo = photofiles::Noise(97, 61);
+    const QString in = dir.filePath("noise.png");
+    ASSERT_TRUE(photo.save(in));
+    struct Case {
+        int x, y, w, h;
+    } regions[] = {{0, 0, 97, 61}, {0, 0, 1, 1}, {96, 60, 1, 1}, {90, 0, 7, 61}, {13, 22, 40, 17}};
+    for (const Case& r : regions) {
+        const QString crop = dir.filePath("crop.png");
+        ASSERT_TRUE(photo.copy(r.x, r.y, r.w, r.h).save(crop));
+        const QString region = QStringLiteral("%1,%2,%3,%4").arg(r.x).arg(r.y).arg(r.w).arg(r.h);
+        const CliRun inRegion = Cli({"grid", in, "--region", region, "--resolution", "20"});
+        const CliRun ofCrop = Cli({"grid", crop, "--resolution", "20"});
+        EXPECT_EQ(inRegion.exitCode, 0) << inRegion.err.toStdString();
+        EXPECT_EQ(inRegion.out, ofCrop.out) << region.toStdString();
+    }
+    for (const char* outside : {"90,0,8,61", "-1,0,5,5", "0,61,1,1"}) {
+        const CliRun run = Cli({"grid", in, "--region", outside});
+        EXPECT_EQ(run.exitCode, 2) << outside;
+        EXPECT_TRUE(run.err.contains("97 x 61")) << run.err.toStdString();
+    }
+    for (const char* bad : {"1,2,3", "0,0,0,5", "a,b,c,d"})
+        EXPECT_EQ(Cli({"grid", in, "--region", bad}).exitCode, 2) << bad;
+}
+
+// The mask's white pixels are exactly the pixels the grid counts in the cells.
+TEST(Cli, MaskMarksTheCellsPixels) {
+    QTemporaryDir dir;
+    // Turned by its EXIF orientation: the mask has the decoded size.
+    const QString in = dir.filePath("turned.jpg");
+    ASSERT_TRUE(photofiles::Write(in, photofiles::WithExifOrientation(photofiles::Encode(photofiles::Noise(90, 40), "jpg", 95), 6)));
+    const std::map<int, quint64> grid = GridOf(Cli({"grid", in, "--resolution", "30"}).out);
+    ASSERT_GT(grid.size(), 100u);
+    const auto fullest = std::max_element(grid.begin(), grid.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    const int other = std::next(grid.begin(), qsizetype(grid.size() / 2))->first;
+    const QString out = dir.filePath("mask.png");
+    const CliRun run = Cli({"mask", in, "--cell", QString::number(fullest->first), "--cell=" + QString::number(other),
+                            "--resolution", "30", "-o", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage mask(out);
+    EXPECT_EQ(mask.size(), QSize(40, 90));
+    quint64 white = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const int grey = qGray(mask.pixel(x, y));
+            EXPECT_TRUE(grey == 0 || grey == 255);
+            white += grey == 255;
+        }
+    EXPECT_EQ(white, fullest->second + grid.at(other));
+
+    for (const QStringList& bad : {QStringList{"mask", in, "-o", out}, QStringList{"mask", in, "--cell", "5"},
+                                   QStringList{"mask", in, "--cell", "27000", "--resolution", "30", "-o", out},
+                                   QStringList{"mask", in, "--cell", "-1", "-o", out}})
+        EXPECT_EQ(Cli(bad).exitCode, 2) << bad.join(' ').toStdString();
+}
+
 // Output that cannot be written is a failure, not a success with half a table.
 TEST(Cli, AFailedWriteOfTheOutputIsReported) {
     QTemporaryDir dir;
@@ -149,6 +221,7 @@ TEST(Cli, DevicesPipesAndForeignNames) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
     EXPECT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(QByteArray(buffer, qsizetype(n)), QByteArray("cell,r,g,b,pixels,share\n9,0,0,9,1,5000\n900,9,0,0,1,5000\n"));
+    ::unlink(latin1.constData());  // Qt could not name it to clean up
 }
 
 TEST(Cli, RenderWithoutAnyOpenGLSaysSoInOneLine) {

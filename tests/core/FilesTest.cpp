@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Files.h"
 #include "QtPrinters.h"
@@ -66,4 +67,5 @@ TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
         if (read)
             EXPECT_EQ(bytes, QByteArray("bytes"));
     }
+    ::unlink(PathBytes(latin1).constData());  // Qt could not name it to clean up
 }

@@ -310,4 +310,5 @@ TEST(HistoryFile, ASaveAppliesItsChangeToWhatIsOnDisk) {
     // The lock file stays beside it, empty.
     EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
     EXPECT_EQ(QFileInfo(path + ".lock").size(), 0);
+    ::unlink(latin1.constData());  // Qt could not name it to clean up
 }

@@ -67,9 +67,17 @@ private slots:
               "Decrease=Shift+F4", "Left=Ctrl+F5", "Up=Ctrl+F6", "Down=Ctrl+F7", "Right=Ctrl+F8", "In=Ctrl+F9",
               "Out=Shift+F9", "10=Ctrl+Shift+F1", "100=Ctrl+Shift+F10", "Default values=Ctrl+D", "Spheres=Ctrl+S",
               "Cubes=Ctrl+C", "Run=F9", "Pause=F10", "Previous=F5", "Next=F6", "First=Ctrl+F", "Last=Ctrl+L",
-              "Update=Ctrl+U", "Start=F7", "Stop=F8", "Parameters=Ctrl+P", "Manual=F1", "About=Ctrl+F1"})
+              "Update=Ctrl+U", "Start=F7", "Stop=F8", "Parameters=Ctrl+P", "Manual=F1", "About=Ctrl+F1",
+              "Whole photo=Esc"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 40);
+        QCOMPARE(seen.size(), 41);
+        // Every key does one thing.
+        QStringList keys;
+        for (QAction* a : f1->MenuActions())
+            if (!a->shortcut().isEmpty()) {
+                QVERIFY2(!keys.contains(a->shortcut().toString()), qPrintable(a->shortcut().toString()));
+                keys << a->shortcut().toString();
+            }
         QStringList menus;
         for (QAction* a : f1->MainMenu1->actions())
             menus << a->text();

@@ -1,0 +1,89 @@
+#include "ShapeGestures.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "AppContext.h"
+#include "Picking.h"
+#include "SceneModel.h"
+#include "StatusTexts.h"
+#include "Viewport3D.h"
+
+namespace {
+// Travel, in pixels, up to which a press and release is a click and not a drag.
+constexpr double ClickTravel = 4.0;
+}  // namespace
+
+ShapeGestures::ShapeGestures(AppContext& app, Viewport3D* view, const SceneModel& scene)
+    : QObject(view), app_(app), view_(view), scene_(scene), info_(new QLabel(view)) {
+    info_->setObjectName(QStringLiteral("ShapeInfo"));
+    info_->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 225); color: black; "
+                                        "border: 1px solid #808080; padding: 3px 6px; }"));
+    info_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    info_->move(8, 8);
+    info_->hide();
+    view->setMouseTracking(true);
+    view->installEventFilter(this);
+}
+
+std::int32_t ShapeGestures::CellAt(QPointF point) const {
+    if (!app_.State.SceneReady)
+        return -1;
+    // The ray through the centre of the pixel under the pointer.
+    const ShapePick pick = PickShape(scene_, point.x() + 0.5, point.y() + 0.5, view_->width(), view_->height());
+    return pick.Shape == NoHandle ? -1 : scene_.ShapeAt(pick.Shape).Cell;
+}
+
+QString ShapeGestures::InfoText() const { return info_->isVisible() ? info_->text() : QString(); }
+
+void ShapeGestures::Refresh() {
+    const std::int32_t cell = pointerInside_ ? CellAt(pointer_) : -1;
+    const AppState& s = app_.State;
+    if (cell < 0 || std::size_t(cell) >= s.GridCounts.perCell.size()) {
+        info_->hide();
+        return;
+    }
+    info_->setText(CellInfoText(cell, s.Grid.Resolution, s.GridCounts.perCell[cell], s.GridCounts.total));
+    info_->adjustSize();
+    info_->show();
+}
+
+bool ShapeGestures::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        pointer_ = e->position();
+        pointerInside_ = true;
+        Refresh();
+        break;
+    }
+    case QEvent::Leave:
+        pointerInside_ = false;
+        Refresh();
+        break;
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        // Picked before the press turns the view, so the click means what was under the pointer.
+        pressed_ = e->button() == Qt::LeftButton;
+        pressedAt_ = e->position();
+        pressedCell_ = pressed_ ? CellAt(pressedAt_) : -1;
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (pressed_ && e->button() == Qt::LeftButton && app_.State.SceneReady) {
+            const QPointF travel = e->position() - pressedAt_;
+            if (std::abs(travel.x()) <= ClickTravel && std::abs(travel.y()) <= ClickTravel)
+                emit Clicked(pressedCell_, e->modifiers() & Qt::ShiftModifier);
+        }
+        pressed_ = false;
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
