@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,11 +58,3 @@ void BM_Readout(benchmark::State& state) {
 
 BENCHMARK(BM_ListFolder10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Readout)->Arg(1200)->Arg(6000)->Unit(benchmark::kNanosecond);
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,10 +1,9 @@
-// Counting a 24-megapixel photo into the colour grid, and decoding one.
+// Counting a 24-megapixel photo into the colour grid (decoding: decode_bench).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -64,31 +63,6 @@ void BM_CountRandomOneThread(benchmark::State& s) { Count(s, Random(), 1); }
 void BM_AnalyzeCoherent(benchmark::State& s) { Analyze(s, Coherent()); }
 void BM_AnalyzeRandom(benchmark::State& s) { Analyze(s, Random()); }
 
-const QString& JpegPath() {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("photo24.jpg"));
-        Coherent().save(p, "jpg", 90);
-        return p;
-    }();
-    return path;
-}
-
-void BM_DecodeJpeg24(benchmark::State& state) {
-    for (auto _ : state) {
-        QImage image = LoadPhoto(JpegPath());
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-
-void BM_DecodeAndCountJpeg24(benchmark::State& state) {
-    for (auto _ : state) {
-        const QImage image = LoadPhoto(JpegPath());
-        CellCounts counts = CountCells(ViewOf(image), 50);
-        benchmark::DoNotOptimize(counts.perCell.data());
-    }
-}
-
 }  // namespace
 
 #define RESOLUTIONS ->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -98,13 +72,3 @@ BENCHMARK(BM_CountCoherentOneThread) RESOLUTIONS;
 BENCHMARK(BM_CountRandomOneThread) RESOLUTIONS;
 BENCHMARK(BM_AnalyzeCoherent) RESOLUTIONS;
 BENCHMARK(BM_AnalyzeRandom) RESOLUTIONS;
-BENCHMARK(BM_DecodeJpeg24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeAndCountJpeg24)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

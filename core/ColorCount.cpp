@@ -9,11 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <sys/mman.h>
 
-#include "Error.h"
 
 // Computed with plain arithmetic so that the compiler can vectorise it:
 // v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23 for every product below 65536.
@@ -108,19 +109,6 @@ int ThreadsFor(std::uint64_t pixels) {
     return pixels >= (1u << 20) ? int(std::max(1u, std::min(2u, std::thread::hardware_concurrency()))) : 1;
 }
 
-// Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
-// rethrows the first failure that run recorded.
-void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures) {
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(run, i);
-    run(0);
-    for (auto& h : helpers)
-        h.join();
-    for (const auto& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
 
 // Histograms kept between counts, zeroed by the merge that read them: a new
 // one costs page faults and a zeroing pass, which a small picture or a
@@ -162,9 +150,8 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
         return result;
     result.total = PixelTotal(view.width, view.height);
     if (result.total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-        throw KelvaroError(QStringLiteral("The picture has too many pixels to count (%1 x %2).")
-                               .arg(view.width)
-                               .arg(view.height));
+        throw std::overflow_error("The picture has too many pixels to count (" + std::to_string(view.width) + " x " +
+                                  std::to_string(view.height) + ").");
 
     if (threads <= 0)
         threads = ThreadsFor(result.total);
@@ -214,24 +201,11 @@ void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCo
     const std::uint64_t total = counts.total;
     if (total == 0)
         return;
-    // A double quotient is within a few ulps of the exact one; the integer
-    // check below makes the truncated result exact without a 64-bit division
-    // per cell.
-    const double scale = 10000.0 / static_cast<double>(total);
+    const ShareOfTotal share(total);
     const std::int32_t n = std::min<std::int32_t>(cellCount, static_cast<std::int32_t>(counts.perCell.size()));
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint64_t c = counts.perCell[i];
-        if (c == 0) {
-            cells[i].Count = 0;
-            continue;
-        }
-        const std::uint64_t a = c * 10000;
-        std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(c) * scale);
-        while (q > 0 && q * total > a)
-            --q;
-        while ((q + 1) * total <= a)
-            ++q;
-        cells[i].Count = static_cast<std::int32_t>(q);
+        cells[i].Count = c == 0 ? 0 : static_cast<std::int32_t>(share(c));
     }
 }
 
@@ -249,4 +223,77 @@ void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<
             }
         },
         failures);
+}
+
+struct CellCounter::Lanes {
+    int count = 0;  // decided by the first rows
+    std::unique_ptr<Histogram> histogram;
+};
+
+CellCounter::CellCounter(std::int32_t resolution) : resolution_(resolution), lanes_(std::make_unique<Lanes>()) {
+    // Made now, on the counting thread, not when the result is awaited.
+    counts_.perCell.assign(std::size_t(resolution) * resolution * resolution, 0);
+}
+
+CellCounter::~CellCounter() {
+    if (lanes_->histogram) {
+        std::memset(lanes_->histogram->data(), 0, lanes_->histogram->size() * sizeof(std::uint32_t));
+        HistogramPool::Give(std::move(lanes_->histogram));
+    }
+}
+
+void CellCounter::Add(const PixelView& rows) {
+    if (!rows.hasPixels())
+        return;
+    const auto n = static_cast<std::uint32_t>(resolution_);
+    const std::size_t cells = counts_.perCell.size();
+    if (lanes_->count == 0) {
+        lanes_->count = ChooseLanes(rows, n, cells);
+        lanes_->histogram = HistogramPool::Take(cells * lanes_->count);
+    }
+    if (lanes_->count == 4)
+        CountRows<4>(rows, 0, rows.height, n, lanes_->histogram->data(), cells);
+    else
+        CountRows<1>(rows, 0, rows.height, n, lanes_->histogram->data(), cells);
+    counts_.total += PixelTotal(rows.width, rows.height);
+}
+
+CellCounts CellCounter::Finish() {
+    if (lanes_->histogram) {
+        const std::size_t cells = counts_.perCell.size();
+        const int lanes = lanes_->count;
+        std::uint32_t* hist = lanes_->histogram->data();
+        std::uint32_t* out = counts_.perCell.data();
+        const int threads = ThreadsFor(cells * lanes * 4);
+        std::vector<std::exception_ptr> failures(threads);
+        RunOnThreads(
+            threads,
+            [&](int i) {
+                const std::size_t c0 = cells * i / threads, c1 = cells * (i + 1) / threads;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    std::uint32_t* in = hist + lane * cells;
+                    for (std::size_t c = c0; c < c1; ++c) {
+                        out[c] += in[c];
+                        in[c] = 0;
+                    }
+                }
+            },
+            failures);
+        HistogramPool::Give(std::move(lanes_->histogram));
+    }
+    if (counts_.total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::overflow_error("The picture has too many pixels to count.");
+    return std::move(counts_);
+}
+
+void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures) {
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(run, i);
+    run(0);
+    for (auto& h : helpers)
+        h.join();
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }

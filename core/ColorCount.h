@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ColorGrid.h"
@@ -18,14 +20,60 @@ inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
 // The cell number of each of count pixels at resolution n, as CellIndex gives it.
 void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, std::uint32_t* out);
 
+// Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
+// rethrows the first failure that run recorded in failures.
+void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures);
+
 // Runs rows(y0, y1) over bands of the rows 0..height on up to two cores, for
 // work whose cost is per pixel; the result must not depend on the bands.
 void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows);
 
 // Counts every pixel of the view into its cell at the given resolution
 // (10 to 100). Uses both cores on large views; the result does not depend on it.
-// Throws KelvaroError for a view whose pixel total could overflow a cell count.
+// Throws std::overflow_error for a view whose pixel total could overflow a cell count.
 CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads = 0);
+
+// Counts rows handed over a band at a time, on the thread that calls Add, so
+// that a decoder can go on while another core counts what it decoded.
+// Finish gives what CountCells gives for all the rows together.
+class CellCounter {
+public:
+    explicit CellCounter(std::int32_t resolution);
+    ~CellCounter();
+    CellCounter(const CellCounter&) = delete;
+    CellCounter& operator=(const CellCounter&) = delete;
+
+    void Add(const PixelView& rows);
+    // Adds up the counter's histograms, on both cores for the large grids.
+    CellCounts Finish();
+
+private:
+    struct Lanes;
+    std::int32_t resolution_;
+    std::unique_ptr<Lanes> lanes_;
+    CellCounts counts_;
+};
+
+// count * 10000 / total, truncated, exactly, without a 64-bit division per
+// count: a double quotient is within a few ulps of the exact one, and integer
+// checks set it right.
+class ShareOfTotal {
+public:
+    explicit ShareOfTotal(std::uint64_t total) : total_(total), scale_(total ? 10000.0 / double(total) : 0) {}
+    std::uint64_t operator()(std::uint64_t count) const {
+        const std::uint64_t a = count * 10000;
+        auto q = static_cast<std::uint64_t>(double(count) * scale_);
+        while (q > 0 && q * total_ > a)
+            --q;
+        while ((q + 1) * total_ <= a)
+            ++q;
+        return q;
+    }
+
+private:
+    std::uint64_t total_;
+    double scale_;
+};
 
 // cells[i].Count := counts[i] * 10000 / total for every cell, exactly.
 void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCount);

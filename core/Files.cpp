@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QByteArrayView>
 #include <QStringDecoder>
 
@@ -198,64 +200,118 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason) {
-    auto fail = [&](const QString& why) {
-        reason = why;
-        return false;
-    };
-    auto system = [](int error) {
-        QString text = QString::fromLocal8Bit(std::strerror(error));
-        if (!text.isEmpty())
-            text[0] = text[0].toLower();
-        return text;
-    };
+namespace {
+
+QString SystemReason(int error) {
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+// Opens a regular file for reading, refusing anything else before it is
+// opened; -1 with the reason when it cannot.
+int OpenRegular(const QString& path, std::size_t& size, QString& reason) {
     const QString notRegular = QStringLiteral("it is not a regular file but a device, a pipe or a socket");
     switch (KindOf(path)) {
     case FileKind::Missing: {
         struct stat s {};
         const int error = ::stat(PathBytes(path).constData(), &s) != 0 ? errno : ENOENT;
-        return fail(error == ENOENT ? QStringLiteral("the file does not exist") : system(error));
+        reason = error == ENOENT ? QStringLiteral("the file does not exist") : SystemReason(error);
+        return -1;
     }
     case FileKind::Folder:
-        return fail(QStringLiteral("it is a folder, not a file"));
+        reason = QStringLiteral("it is a folder, not a file");
+        return -1;
     case FileKind::Other:
-        return fail(notRegular);
+        reason = notRegular;
+        return -1;
     case FileKind::Regular:
         break;
     }
     // Non-blocking, so that a pipe put there meanwhile cannot hold us in open().
     const int fd = ::open(PathBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(system(errno));
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return -1;
+    }
     struct stat s {};
     if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
         ::close(fd);
-        return fail(notRegular);
+        reason = notRegular;
+        return -1;
     }
-    try {
-        bytes.resize(qsizetype(s.st_size));
-        qsizetype done = 0;
-        while (true) {
-            if (done == bytes.size())
-                bytes.resize(done + 65536);  // it grew since
-            const ssize_t n = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                return fail(system(error));
-            }
-            if (n == 0)
-                break;
-            done += n;
+    size = std::size_t(s.st_size);
+    return fd;
+}
+
+// Reads what the file holds into memory that grow(size) gives (called again
+// with a larger size when the file grew meanwhile); the bytes read, or -1.
+qsizetype ReadAll(int fd, std::size_t expected, const std::function<char*(std::size_t)>& grow, QString& reason) {
+    std::size_t capacity = expected, done = 0;
+    char* data = grow(capacity);
+    while (true) {
+        if (done == capacity)
+            data = grow(capacity += 65536);
+        const ssize_t n = ::read(fd, data + done, capacity - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = SystemReason(errno);
+            return -1;
         }
-        bytes.resize(done);
+        if (n == 0)
+            return qsizetype(done);
+        done += std::size_t(n);
+    }
+}
+
+}  // namespace
+
+// Opens, reads and closes; the bytes read, or -1 with the reason.
+static qsizetype ReadRegular(const QString& path, const std::function<char*(std::size_t)>& grow, QString& reason) {
+    std::size_t size = 0;
+    const int fd = OpenRegular(path, size, reason);
+    if (fd < 0)
+        return -1;
+    qsizetype read = -1;
+    try {
+        read = ReadAll(fd, size, grow, reason);
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        bytes = QByteArray();
-        return fail(QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(s.st_size)));
+        reason = QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(size));
     }
     ::close(fd);
-    return true;
+    return read;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason) {
+    const qsizetype read = ReadRegular(
+        path,
+        [&](std::size_t capacity) {
+            bytes.resize(qsizetype(capacity));
+            return bytes.data();
+        },
+        reason);
+    bytes.resize(std::max<qsizetype>(read, 0));
+    return read >= 0;
+}
+
+bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
+                     QString& reason) {
+    std::size_t capacityNow = 0;
+    const qsizetype read = ReadRegular(
+        path,
+        [&](std::size_t capacity) {
+            auto larger = std::make_unique<HugePageBuffer>(capacity);
+            if (buffer)
+                std::memcpy(larger->data, buffer->data, capacityNow);
+            buffer = std::move(larger);
+            capacityNow = capacity;
+            return reinterpret_cast<char*>(buffer->data);
+        },
+        reason);
+    if (read < 0)
+        buffer.reset();
+    size = std::size_t(std::max<qsizetype>(read, 0));
+    return read >= 0;
 }

@@ -1,6 +1,11 @@
 #pragma once
+#include <cstddef>
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
+
+#include "HugePageBuffer.h"
 
 // Linux paths are bytes. A path whose bytes are not UTF-8 keeps each stray
 // byte as the lone surrogate U+DC80..U+DCFF in its QString, so that it still
@@ -19,6 +24,9 @@ inline bool IsRegularFile(const QString& path) { return KindOf(path) == FileKind
 // False with the reason, a phrase in lower case ("the file does not exist"),
 // when it cannot.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason);
+// The same into memory of huge pages, for files of megabytes.
+bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
+                     QString& reason);
 
 // Writes bytes into a new file beside path, syncs it and renames it over
 // path, so that path holds either its old content or all of the new; a

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <ostream>
 
 #include "ColorCount.h"
@@ -6,3 +8,9 @@
 // CSV of every cell that holds at least one pixel, in cell-number order:
 // cell,r,g,b,pixels,share (axis indices, raw count, ten-thousandths).
 void WriteGridCsv(const CellCounts& counts, std::int32_t resolution, std::ostream& out);
+
+// The same, handed to write a piece at a time (a few hundred kilobytes, so
+// that a grid of a million cells needs no large buffer); write returns false
+// to stop. False when a write did.
+bool WriteGridCsv(const CellCounts& counts, std::int32_t resolution,
+                  const std::function<bool(const char* text, std::size_t size)>& write);

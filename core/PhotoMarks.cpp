@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "ColorCount.h"
+#include "PictureScale.h"
 
 namespace {
 
@@ -48,48 +49,21 @@ void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const Ce
                      std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
                      std::ptrdiff_t outBytesPerLine) {
     const auto n = static_cast<std::uint32_t>(resolution);
-    if (!photo.hasPixels() || width <= 0 || height <= 0 || marks.size() < std::size_t(n) * n * n)
+    if (!photo.hasPixels() || marks.size() < std::size_t(n) * n * n)
         return;
-    const std::int32_t W = photo.width, H = photo.height;
-    const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, W, H};
-    // The photo's columns and rows under each pixel of out: at least one.
-    auto span = [](std::int32_t i, std::int32_t outSize, std::int32_t size) {
-        const auto lo = static_cast<std::int32_t>(std::int64_t(i) * size / outSize);
-        const auto hi = static_cast<std::int32_t>(std::int64_t(i + 1) * size / outSize);
-        return std::pair{lo, std::max(hi, lo + 1)};
-    };
-    std::vector<std::pair<std::int32_t, std::int32_t>> columns(width);
-    for (std::int32_t ox = 0; ox < width; ++ox)
-        columns[ox] = span(ox, width, W);
-    ForRowBands(height, PixelTotal(W, H), [&](std::int32_t oy0, std::int32_t oy1) {
-        std::vector<std::uint8_t> on(W);
-        std::vector<std::uint32_t> sums(std::size_t(width) * 3);
-        for (std::int32_t oy = oy0; oy < oy1; ++oy) {
-            const auto [y0, y1] = span(oy, height, H);
-            std::fill(sums.begin(), sums.end(), 0);
-            for (std::int32_t y = y0; y < y1; ++y) {
-                const Argb* row = photo.row(y);
-                std::fill(on.begin(), on.end(), 0);
-                if (y >= inside.Y && y < inside.Y + inside.Height)
-                    MarkRow(row, inside.X, inside.X + inside.Width, marks.data(), n, on.data());
-                for (std::int32_t ox = 0; ox < width; ++ox) {
-                    std::uint32_t* s = &sums[std::size_t(ox) * 3];
-                    for (std::int32_t x = columns[ox].first; x < columns[ox].second; ++x) {
-                        const Argb c = on[x] ? row[x] : dim;
-                        s[0] += (c >> 16) & 0xFF;
-                        s[1] += (c >> 8) & 0xFF;
-                        s[2] += c & 0xFF;
-                    }
-                }
-            }
-            Argb* o = reinterpret_cast<Argb*>(out + oy * outBytesPerLine);
-            for (std::int32_t ox = 0; ox < width; ++ox) {
-                const std::uint32_t count = std::uint32_t(columns[ox].second - columns[ox].first) * std::uint32_t(y1 - y0);
-                const std::uint32_t* s = &sums[std::size_t(ox) * 3];
-                auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
-                o[ox] = 0xFF000000u | mean(s[0]) << 16 | mean(s[1]) << 8 | mean(s[2]);
-            }
-        }
+    const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
+    BoxScale(photo.width, photo.height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
+        const Argb* pixels = photo.row(y);
+        std::fill(row.begin(), row.end(), dim);
+        if (y < inside.Y || y >= inside.Y + inside.Height)
+            return row.data();
+        thread_local std::vector<std::uint8_t> on;
+        on.resize(std::size_t(inside.Width));
+        MarkRow(pixels + inside.X, 0, inside.Width, marks.data(), n, on.data());
+        for (std::int32_t i = 0; i < inside.Width; ++i)
+            if (on[i])
+                row[inside.X + i] = pixels[inside.X + i];
+        return row.data();
     });
 }
 

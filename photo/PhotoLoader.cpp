@@ -1,11 +1,19 @@
 #include "PhotoLoader.h"
 
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <memory>
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "Error.h"
 #include "Files.h"
+#include "JpegCount.h"
+#include "JpegDecoder.h"
 
 namespace {
 
@@ -16,56 +24,98 @@ namespace {
 }  // namespace
 
 bool JpegLooksComplete(const QByteArray& data) {
-    const auto* d = reinterpret_cast<const unsigned char*>(data.constData());
-    const qsizetype n = data.size();
-    if (n < 2 || d[0] != 0xFF || d[1] != 0xD8)
-        return true;
-    // The segments before the first scan, by their lengths.
-    qsizetype i = 2;
-    while (true) {
-        if (i >= n)
-            return false;
-        if (d[i] != 0xFF)
-            return true;  // not a marker where one belongs: the decoder judges
-        while (i < n && d[i] == 0xFF)
-            ++i;
-        if (i >= n)
-            return false;
-        const unsigned char m = d[i++];
-        if (m == 0xD9)
-            return true;
-        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7))
-            continue;
-        if (i + 2 > n)
-            return false;
-        const int length = (d[i] << 8) | d[i + 1];
-        if (length < 2)
-            return true;
-        i += length;
-        if (i > n)
-            return false;
-        if (m == 0xDA)
-            break;
-    }
-    // The picture data ends with the end-of-image marker. Inside the scans a
-    // 0xFF is always followed by 0x00, a restart or another marker, so the
-    // marker is found by its bytes, whatever stray markers damaged data holds.
-    for (qsizetype k = n - 2; k >= i; --k)
-        if (d[k] == 0xFF && d[k + 1] == 0xD9)
-            return true;
-    return false;
+    return JpegLooksComplete(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
 }
 
 namespace {
 
+// A 32-bit ARGB picture in memory of huge pages (see HugePageBuffer).
+QImage HugePageImage(std::int32_t width, std::int32_t height) {
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    HugePageBuffer buffer(std::size_t(bytesPerLine) * std::size_t(height));
+    QImage image(buffer.data, width, height, bytesPerLine, QImage::Format_ARGB32, [](void* p) { std::free(p); },
+                 buffer.data);
+    if (image.isNull())
+        throw std::bad_alloc();
+    buffer.Release();
+    return image;
+}
+
+// Where the pixel at column x of the decoded row y goes, for an EXIF
+// orientation: the turn or mirror that Qt's reader applies.
+void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
+              std::uint8_t* bits, qsizetype bytesPerLine) {
+    auto at = [&](std::int32_t column, std::int32_t line) -> Argb& {
+        return reinterpret_cast<Argb*>(bits + line * bytesPerLine)[column];
+    };
+    for (std::int32_t x = 0; x < width; ++x) {
+        const Argb p = row[x];
+        switch (orientation) {
+        case 2: at(width - 1 - x, y) = p; break;
+        case 3: at(width - 1 - x, height - 1 - y) = p; break;
+        case 4: at(x, height - 1 - y) = p; break;
+        case 5: at(y, x) = p; break;
+        case 6: at(height - 1 - y, x) = p; break;
+        case 7: at(height - 1 - y, width - 1 - x) = p; break;
+        case 8: at(y, width - 1 - x) = p; break;
+        default: at(x, y) = p; break;
+        }
+    }
+}
+
+// Decodes a JPEG straight into the picture, turned as its EXIF says, or
+// false to leave the verdict to Qt's reader (which then says what is wrong).
+bool DecodeJpeg(const QString& path, const QByteArray& bytes, QImage& image) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    JpegDecoder decoder;
+    if (!decoder.ReadHeader(data, std::size_t(bytes.size())))
+        return false;
+    const std::int32_t w = decoder.Width(), h = decoder.Height();
+    if (std::int64_t(w) * h > MaxPhotoPixels)
+        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")
+                       .arg(w)
+                       .arg(h)
+                       .arg(MaxPhotoPixels >> 20));
+    if (!JpegLooksComplete(data, std::size_t(bytes.size())))
+        Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    const int orientation = decoder.Orientation();
+    const bool turned = orientation >= 5;
+    QImage decoded = HugePageImage(turned ? h : w, turned ? w : h);
+    std::uint8_t* bits = decoded.bits();
+    const qsizetype bytesPerLine = decoded.bytesPerLine();
+    // Rows land in place, or pass through a strip to be turned.
+    std::vector<Argb> strip(orientation == 1 ? 0 : std::size_t(w) * 16);
+    const bool ok = decoder.Decode(
+        [&](std::int32_t y) {
+            return orientation == 1 ? bits + y * bytesPerLine
+                                    : reinterpret_cast<std::uint8_t*>(strip.data() + std::size_t(y % 16) * w);
+        },
+        [&](std::int32_t y0, std::int32_t y1) {
+            if (orientation != 1)
+                for (std::int32_t y = y0; y < y1; ++y)
+                    PlaceRow(strip.data() + std::size_t(y % 16) * w, y, w, h, orientation, bits, bytesPerLine);
+        });
+    if (!ok)
+        return false;
+    image = std::move(decoded);
+    return true;
+}
+
 QImage Decode(const QString& path) {
     const QFileInfo info(path);
-    QByteArray bytes;
+    std::unique_ptr<HugePageBuffer> file;
+    std::size_t size = 0;
     QString reason;
-    if (!ReadRegularFile(path, bytes, reason))
+    if (!ReadRegularFile(path, file, size, reason))
         Fail(path, reason + QLatin1Char('.'));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size));
     if (bytes.isEmpty())
         Fail(path, QStringLiteral("the file is empty."));
+    if (bytes.startsWith("\xFF\xD8")) {
+        QImage image;
+        if (DecodeJpeg(path, bytes, image))
+            return image;
+    }
 
     // Our own limit is the one that counts; Qt's would refuse at 256 MB.
     QImageReader::setAllocationLimit(int(MaxPhotoPixels * 4 / (1 << 20)) + 64);
@@ -98,8 +148,23 @@ QImage Decode(const QString& path) {
             Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
     }
 
+    // Qt's readers fill a picture of their size and format that is given
+    // them; given in huge pages, it is filled without a page fault a page,
+    // and its 32-bit words are ARGB already (RGB32's alpha is 0xFF).
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    std::unique_ptr<HugePageBuffer> pixels;
+    const QImage::Format native = reader.imageFormat();
+    if (header.isValid() && (native == QImage::Format_RGB32 || native == QImage::Format_ARGB32)) {
+        pixels = std::make_unique<HugePageBuffer>(std::size_t(header.width()) * 4 * std::size_t(header.height()));
+        image = QImage(pixels->data, header.width(), header.height(), qsizetype(header.width()) * 4, native);
+    }
+    const bool read = reader.read(&image);
+    if (read && pixels && image.constBits() == pixels->data && image.size() == header) {
+        image = QImage(pixels->data, header.width(), header.height(), qsizetype(header.width()) * 4,
+                       QImage::Format_ARGB32, [](void* p) { std::free(p); }, pixels->data);
+        pixels->Release();
+    }
+    if (!read || image.isNull()) {
         // Qt's readers report a picture they could not allocate as unreadable.
         if (header.isValid() && QImage(header, QImage::Format_ARGB32).isNull())
             Fail(path, QStringLiteral("there is not enough memory to hold the picture (%1 x %2 pixels).")
@@ -126,6 +191,12 @@ QImage LoadPhoto(const QString& path) {
     } catch (const std::bad_alloc&) {
         Fail(path, QStringLiteral("there is not enough memory to hold the picture."));
     }
+}
+
+QImage LoadJpegDirect(const QString& path, const QByteArray& bytes) {
+    QImage image;
+    DecodeJpeg(path, bytes, image);
+    return image;
 }
 
 PixelView ViewOf(const QImage& argb32) {

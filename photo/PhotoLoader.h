@@ -20,3 +20,8 @@ QImage LoadPhoto(const QString& path);
 bool JpegLooksComplete(const QByteArray& data);
 
 PixelView ViewOf(const QImage& argb32);
+
+// The JPEG path alone, as LoadPhoto takes it for the file's bytes: the
+// picture decoded straight from libjpeg and turned as its EXIF says, or a
+// null image where it leaves the file to Qt's reader.
+QImage LoadJpegDirect(const QString& path, const QByteArray& bytes);

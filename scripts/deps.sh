@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins
-  libgl-dev libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
+  libgl-dev libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
 )

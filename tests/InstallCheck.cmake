@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(f bin/kelvaro bin/kelvaro-cli share/applications/kelvaro.desktop share/icons/hicolor/256x256/apps/kelvaro.png
-    share/doc/kelvaro/kelvaro-manual.html)
+    share/doc/kelvaro/kelvaro-manual.html libexec/kelvaro/kelvaro-cli-full)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -22,4 +22,11 @@ endforeach()
 # The build keeps the manual beside the program, where Help > Manual looks.
 if(NOT EXISTS "${BUILD_DIR}/app/kelvaro-manual.html")
   message(FATAL_ERROR "the build has no manual beside the program")
+endif()
+# The installed tool finds its other half: a grid of a PNG goes through it.
+file(WRITE "${prefix}/tiny.ppm" "P3\n1 1\n255\n255 0 0\n")
+execute_process(COMMAND "${prefix}/bin/kelvaro-cli" grid "${prefix}/tiny.ppm" --resolution 10
+  RESULT_VARIABLE result OUTPUT_VARIABLE csv ERROR_VARIABLE err)
+if(NOT result EQUAL 0 OR NOT csv STREQUAL "cell,r,g,b,pixels,share\n900,9,0,0,1,10000\n")
+  message(FATAL_ERROR "the installed kelvaro-cli does not work: ${result} ${csv} ${err}")
 endif()

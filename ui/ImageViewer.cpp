@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include "PhotoLoader.h"
+#include "PictureScale.h"
+
 ImageViewer::ImageViewer(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
@@ -82,9 +85,19 @@ void ImageViewer::RenderSmooth() {
     } else if (!fitted_.isNull() && fitted_.size() == r.size()) {
         return;
     } else {
-        fitted_ = QPixmap::fromImage(instead_ ? instead_(r.size())
-                                              : bitmap_.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        fitted_ = QPixmap::fromImage(instead_ ? instead_(r.size()) : Fitted(r.size()));
     }
+}
+
+// A large photo made small on both cores by averaging; Qt's smooth scaling
+// for the rest (a photo with transparency, or one made larger).
+QImage ImageViewer::Fitted(QSize size) const {
+    if (size.width() < bitmap_.width() && size.height() < bitmap_.height()) {
+        QImage small(size, QImage::Format_ARGB32);
+        if (!small.isNull() && ScalePicture(ViewOf(bitmap_), size.width(), size.height(), small.bits(), small.bytesPerLine()))
+            return small;
+    }
+    return bitmap_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImageViewer::paintEvent(QPaintEvent*) {

@@ -54,6 +54,7 @@ protected:
 
 private:
     void RenderSmooth();
+    QImage Fitted(QSize size) const;
 
     QImage bitmap_;
     Painter instead_;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "JpegFiles.h"
 #include "PhotoFiles.h"
 
 namespace {
@@ -179,6 +180,50 @@ TEST(Cli, MaskMarksTheCellsPixels) {
                                    QStringList{"mask", in, "--cell", "27000", "--resolution", "30", "-o", out},
                                    QStringList{"mask", in, "--cell", "-1", "-o", out}})
         EXPECT_EQ(Cli(bad).exitCode, 2) << bad.join(' ').toStdString();
+}
+
+// A JPEG's grid is counted while it is decoded, without Qt; it is the grid
+// the whole tool gives (a region of the whole photo takes that road).
+TEST(Cli, TheGridOfAJpegIsTheWholeToolsGrid) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        jpegfiles::Encoding encoding;
+        int orientation;
+    } cases[] = {{"4:2:0", {}, 0},
+                 {"CMYK", {jpegfiles::Colours::Cmyk, 1, 1}, 0},
+                 {"progressive, turned", {jpegfiles::Colours::Rgb, 1, 1, true}, 6}};
+    for (const Case& c : cases) {
+        QByteArray bytes = jpegfiles::Encode(jpegfiles::PhotoLike(173, 97), c.encoding);
+        if (c.orientation)
+            bytes = photofiles::WithExifOrientation(bytes, c.orientation);
+        const QString photo = dir.filePath("photo.jpg");
+        ASSERT_TRUE(photofiles::Write(photo, bytes));
+        const QString whole = c.orientation ? "0,0,97,173" : "0,0,173,97";
+        for (const QStringList& resolution : {QStringList{}, QStringList{"--resolution", "10"},
+                                              QStringList{"--resolution=100"}}) {
+            const CliRun fast = Cli(QStringList{"grid", photo} + resolution);
+            const CliRun full = Cli(QStringList{"grid", photo, "--region", whole} + resolution);
+            EXPECT_EQ(fast.exitCode, 0) << fast.err.toStdString();
+            EXPECT_GT(fast.out.count('\n'), 10);
+            EXPECT_EQ(fast.out, full.out) << c.name << " " << resolution.join(' ').toStdString();
+        }
+    }
+    // What the fast road does not take, the whole tool answers as before.
+    const QByteArray jpeg = jpegfiles::Encode(jpegfiles::PhotoLike(60, 40), {});
+    const QString cut = dir.filePath("cut.jpg");
+    ASSERT_TRUE(photofiles::Write(cut, jpeg.left(jpeg.size() / 2)));
+    const CliRun truncated = Cli({"grid", cut});
+    EXPECT_EQ(truncated.exitCode, 1);
+    EXPECT_TRUE(truncated.err.contains(cut) && truncated.err.contains("truncated")) << truncated.err.toStdString();
+    EXPECT_EQ(Cli({"grid", cut, "--resolution", "101"}).exitCode, 2);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(photofiles::Write(dir.filePath("whole.jpg"), jpeg));
+    process.start(QStringLiteral(KELVARO_CLI), {"grid", dir.filePath("whole.jpg"), "--resolution", "100"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("could not be written"));
 }
 
 // Output that cannot be written is a failure, not a success with half a table.

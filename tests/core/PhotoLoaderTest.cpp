@@ -52,10 +52,12 @@ TEST_F(PhotoLoaderTest, LosslessFormatsGiveTheExactPixelsAsArgb32) {
         const QImage image = LoadPhoto(Put(QStringLiteral("checker.") + format, bytes));
         EXPECT_EQ(image.format(), QImage::Format_ARGB32) << format;
         ASSERT_EQ(image.size(), QSize(5, 3)) << format;
-        if (std::string(format) != "webp")  // lossy even at quality 100 in some versions
+        // WebP is lossy even at quality 100 in some versions.
+        if (std::string(format) != "webp") {
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 5; ++x)
                     EXPECT_EQ(image.pixel(x, y), checker.pixel(x, y)) << format << " at " << x << "," << y;
+        }
     }
 }
 

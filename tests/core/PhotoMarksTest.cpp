@@ -73,8 +73,9 @@ TEST(PhotoMarks, PaintedViewKeepsOnlyTheMarkedPixelsOfTheRegion) {
                 ASSERT_EQ(out.pixel(x, y), on ? photo.pixel(x, y) : 0xFF202020u) << x << "," << y;
             }
         EXPECT_GT(kept, 0u);
-        if (!r)
+        if (!r) {
             EXPECT_EQ(kept, MarkedPixels(marks, CountCells(ViewOf(photo), n).perCell));
+        }
     }
 }
 
@@ -141,10 +142,12 @@ TEST(CellInfo, RangesAndText) {
             const std::int32_t i = ChannelIndex(v, n);
             ASSERT_LE(ChannelLow(i, n), v);
             ASSERT_GE(ChannelHigh(i, n), v);
-            if (v == ChannelLow(i, n) && v > 0)
+            if (v == ChannelLow(i, n) && v > 0) {
                 ASSERT_EQ(ChannelIndex(v - 1, n), i - 1);
-            if (v == ChannelHigh(i, n) && v < 255)
+            }
+            if (v == ChannelHigh(i, n) && v < 255) {
                 ASSERT_EQ(ChannelIndex(v + 1, n), i + 1);
+            }
         }
     // At resolution 10: 0 to 28 give index 0, 227 to 254 index 8, only 255 index 9.
     EXPECT_EQ(CellInfoText(CellIndex(0, 8, 9, 10), 10, 1234, 98765),

@@ -213,8 +213,8 @@ private slots:
         QFETCH(bool, ownFileWritable);
         const QString folder = dir->path();
         const QString userLog = dir->filePath("user-data/history.log");
-        program->configure = [=](AppContext& context) {
-            context.CanWrite = [=](const QString& path) { return path != folder && (path != Log() || ownFileWritable); };
+        program->configure = [=, this](AppContext& context) {
+            context.CanWrite = [=, this](const QString& path) { return path != folder && (path != Log() || ownFileWritable); };
         };
         const QByteArray old = QByteArray("\xEF\xBB\xBF") + (Photo("a.png") + "\r\n").toUtf8();
         if (ownFileExists)

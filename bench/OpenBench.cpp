@@ -1,0 +1,97 @@
+// File > Open of a photo in the real windows, from the command until the
+// photo and its 3D scene have been drawn on the screen, as a person sees it.
+// Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/rel/bench/open_bench PHOTO [RUNS]
+// The first Open of a run also starts OpenGL; it is reported apart.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "AppContext.h"
+#include "ImageViewer.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Viewport3D.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+class AnsweringDialogs final : public Dialogs {
+public:
+    QString photo;
+    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool OpenFile(QWidget*, QString& fileName) override {
+        fileName = photo;
+        return true;
+    }
+    void ShellOpen(const QString&) override {}
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: open_bench PHOTO [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
+    QTemporaryDir dir;
+    AnsweringDialogs dialogs;
+    dialogs.photo = QString::fromLocal8Bit(argv[1]);
+    AppContext app(dialogs);
+    app.ProgramPath = dir.filePath("kelvaro");
+    app.CreateForms();
+    app.Form1->show();
+    PaintCounter photoPaints;
+    app.Form1->ImageViewer1->installEventFilter(&photoPaints);
+    int frames = 0;
+    QObject::connect(app.Form4->Viewport3D1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+
+    std::vector<double> loaded, shown;
+    double first = 0, firstLoad = 0;
+    for (int run = 0; run < runs; ++run) {
+        const int paintsBefore = photoPaints.paints, framesBefore = frames;
+        QElapsedTimer timer;
+        timer.start();
+        app.Form1->MenuItem2->trigger();  // decode, count, build the scene
+        const double load = double(timer.nsecsElapsed()) / 1e6;
+        while (photoPaints.paints == paintsBefore || frames == framesBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double all = double(timer.nsecsElapsed()) / 1e6;
+        if (run == 0) {
+            first = all;
+            firstLoad = load;
+            continue;
+        }
+        loaded.push_back(load);
+        shown.push_back(all);
+    }
+    std::printf("Open of %s: first %.0f ms, %.0f of them loading and counting (the 3D window and OpenGL start)",
+                argv[1], first, firstLoad);
+    if (runs > 1)
+        std::printf("; then median of %d: loaded and counted %.0f ms, photo and scene shown %.0f ms", runs - 1,
+                    Median(loaded), Median(shown));
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Decodes a JPEG held in memory with libjpeg straight into 32-bit ARGB rows,
+// with the settings and colour handling of Qt's own JPEG reader, so that
+// every pixel is the one Qt's reader gives: the same library, the same
+// inverse DCT and upsampling, RGB as BGRA words, greys spread to RGB, CMYK
+// and YCCK as R = K * C / 255 and so on. No Qt: the command-line tool's fast
+// path uses it without loading Qt at all.
+class JpegDecoder {
+public:
+    JpegDecoder();
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    // Reads the header of data (which must outlive the decoder). False, with
+    // the reason in Error(), when libjpeg refuses it or its colours are none
+    // that Qt's reader shows.
+    bool ReadHeader(const std::uint8_t* data, std::size_t size);
+    // The picture as stored, before its EXIF orientation.
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    // The EXIF orientation (1 to 8) that Qt's reader would apply, read as it
+    // reads it; 1 without one.
+    int Orientation() const { return orientation_; }
+
+    // Decodes the rows in order: row y goes to rowAt(y) (Width() ARGB words),
+    // then done(y0, y1) is told once rows y0 .. y1 - 1 are all there. Data
+    // that libjpeg gets through with warnings decodes as it can; an error
+    // stops it: false, with libjpeg's message in Error().
+    bool Decode(const std::function<std::uint8_t*(std::int32_t y)>& rowAt,
+                const std::function<void(std::int32_t y0, std::int32_t y1)>& done);
+
+    const std::string& Error() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::int32_t width_ = 0, height_ = 0;
+    int orientation_ = 1;
+    std::string error_;
+};
+
+// The EXIF orientation in the concatenated payloads of a JPEG's APP1
+// segments, read as Qt's reader reads it: 1 to 8, 0 when none is given, -1
+// when the data are not what it expects.
+int ExifOrientation(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "ColorCount.h"
+#include "JpegCount.h"
+#include "JpegFiles.h"
+#include "PhotoFiles.h"
+#include "PhotoLoader.h"
+
+using jpegfiles::Colours;
+using jpegfiles::Encoding;
+
+namespace {
+
+// What Qt's reader gives for the bytes, as the program used it before:
+// turned by its EXIF orientation, as ARGB32.
+QImage ByQtsReader(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    QImage image;
+    EXPECT_TRUE(reader.read(&image)) << reader.errorString().toStdString();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The first pixel where the two differ, or "" when every pixel is the same.
+std::string FirstDifference(const QImage& direct, const QImage& qt) {
+    if (direct.size() != qt.size())
+        return "sizes " + std::to_string(direct.width()) + "x" + std::to_string(direct.height()) + " and " +
+               std::to_string(qt.width()) + "x" + std::to_string(qt.height());
+    for (int y = 0; y < qt.height(); ++y)
+        for (int x = 0; x < qt.width(); ++x)
+            if (direct.pixel(x, y) != qt.pixel(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+}
+
+}  // namespace
+
+// Every pixel of the direct path equals Qt's reader's, whatever the JPEG.
+TEST(JpegDecode, EveryPixelAsQtsReaderGivesIt) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Encoding encoding;
+        int orientation;  // 0: no EXIF
+    };
+    const Encoding e444{Colours::Rgb, 1, 1}, e422{Colours::Rgb, 2, 1}, e420{Colours::Rgb, 2, 2},
+        e440{Colours::Rgb, 1, 2};
+    std::vector<Case> cases = {
+        {"4:4:4", 67, 45, e444, 0},
+        {"4:2:2", 67, 45, e422, 0},
+        {"4:2:0", 67, 45, e420, 0},
+        {"4:4:0", 67, 45, e440, 0},
+        {"greyscale", 67, 45, {Colours::Grey, 1, 1}, 0},
+        {"CMYK", 67, 45, {Colours::Cmyk, 1, 1}, 0},
+        {"YCCK", 67, 45, {Colours::Ycck, 2, 2}, 0},
+        {"progressive", 67, 45, {Colours::Rgb, 2, 2, true}, 0},
+        {"progressive 4:4:4", 67, 45, {Colours::Rgb, 1, 1, true}, 0},
+        {"restart markers", 67, 45, {Colours::Rgb, 2, 2, false, 1}, 0},
+        {"1x1", 1, 1, e420, 0},
+        {"1x10001", 1, 10001, e420, 0},
+        {"17x13", 17, 13, e420, 0},
+        {"low quality", 67, 45, {Colours::Rgb, 2, 2, false, 0, 20}, 0},
+    };
+    for (int o = 1; o <= 8; ++o)
+        cases.push_back({"EXIF orientation", 31, 19, e420, o});
+    cases.push_back({"EXIF orientation, greyscale, 4:2:2 odd size", 17, 13, {Colours::Grey, 1, 1}, 6});
+    cases.push_back({"EXIF orientation, CMYK", 17, 13, {Colours::Cmyk, 1, 1}, 7});
+    for (const Case& c : cases) {
+        QByteArray bytes = jpegfiles::Encode(jpegfiles::PhotoLike(c.width, c.height), c.encoding);
+        if (c.orientation)
+            bytes = photofiles::WithExifOrientation(bytes, c.orientation);
+        const QImage direct = LoadJpegDirect(QStringLiteral("test.jpg"), bytes);
+        ASSERT_FALSE(direct.isNull()) << c.name << ": the direct path left it to Qt";
+        EXPECT_EQ(direct.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(FirstDifference(direct, ByQtsReader(bytes)), "") << c.name << " " << c.orientation;
+    }
+}
+
+// Counting while decoding gives the grid of the decoded picture.
+TEST(JpegDecode, CountingWhileDecodingGivesTheSameGrid) {
+    for (const Encoding& e : {Encoding{Colours::Rgb, 2, 2}, Encoding{Colours::Cmyk, 1, 1},
+                              Encoding{Colours::Rgb, 1, 1, true}}) {
+        const QByteArray bytes =
+            photofiles::WithExifOrientation(jpegfiles::Encode(jpegfiles::PhotoLike(301, 211), e), 6);
+        const QImage decoded = LoadJpegDirect(QStringLiteral("test.jpg"), bytes);
+        for (const int n : {10, 50, 100}) {
+            CellCounts counted;
+            std::string error;
+            ASSERT_TRUE(CountJpeg(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), n,
+                                  counted, error))
+                << error;
+            const CellCounts expected = CountCells(ViewOf(decoded), n);
+            EXPECT_EQ(counted.total, expected.total);
+            EXPECT_EQ(counted.perCell, expected.perCell) << n;
+        }
+    }
+    CellCounts counts;
+    std::string error;
+    EXPECT_FALSE(CountJpeg(reinterpret_cast<const std::uint8_t*>("\xFF\xD8\xFF\xE0"), 4, 50, counts, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A truncated JPEG is refused as before; the 512-megapixel limit is read
+// from the header, before any memory is taken for the picture.
+TEST(JpegDecode, TruncatedAndHugeAreRefused) {
+    const QByteArray jpeg = jpegfiles::Encode(jpegfiles::PhotoLike(200, 100), Encoding{});
+    for (const QByteArray& bytes : {jpeg.left(jpeg.size() / 2), jpeg.left(jpeg.size() - 2)}) {
+        try {
+            LoadJpegDirect(QStringLiteral("cut.jpg"), bytes);
+            ADD_FAILURE() << "a truncated JPEG loaded";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).find("truncated") != std::string::npos) << e.what();
+        }
+    }
+    // A header claiming 60000 x 60000 pixels (3,600 megapixels), and no data.
+    QByteArray huge = jpeg;
+    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    huge[sof + 5] = char(0xEA), huge[sof + 6] = char(0x60);  // height
+    huge[sof + 7] = char(0xEA), huge[sof + 8] = char(0x60);  // width
+    try {
+        LoadJpegDirect(QStringLiteral("huge.jpg"), huge);
+        ADD_FAILURE() << "a huge JPEG was not refused";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(std::string(e.what()).find("too large") != std::string::npos) << e.what();
+    }
+}
