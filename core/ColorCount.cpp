@@ -235,12 +235,7 @@ CellCounter::CellCounter(std::int32_t resolution) : resolution_(resolution), lan
     counts_.perCell.assign(std::size_t(resolution) * resolution * resolution, 0);
 }
 
-CellCounter::~CellCounter() {
-    if (lanes_->histogram) {
-        std::memset(lanes_->histogram->data(), 0, lanes_->histogram->size() * sizeof(std::uint32_t));
-        HistogramPool::Give(std::move(lanes_->histogram));
-    }
-}
+CellCounter::~CellCounter() = default;
 
 void CellCounter::Add(const PixelView& rows) {
     if (!rows.hasPixels())
@@ -270,16 +265,15 @@ CellCounts CellCounter::Finish() {
             threads,
             [&](int i) {
                 const std::size_t c0 = cells * i / threads, c1 = cells * (i + 1) / threads;
+                // Written once, not zeroed: this histogram is not kept for another count.
                 for (int lane = 0; lane < lanes; ++lane) {
-                    std::uint32_t* in = hist + lane * cells;
-                    for (std::size_t c = c0; c < c1; ++c) {
+                    const std::uint32_t* in = hist + lane * cells;
+                    for (std::size_t c = c0; c < c1; ++c)
                         out[c] += in[c];
-                        in[c] = 0;
-                    }
                 }
             },
             failures);
-        HistogramPool::Give(std::move(lanes_->histogram));
+        lanes_->histogram.reset();
     }
     if (counts_.total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::overflow_error("The picture has too many pixels to count.");
