@@ -26,9 +26,9 @@ namespace {
 
 const char* const Usage =
     "Usage:\n"
-    "  kelvaro-cli grid PHOTO [--resolution N] [--region X,Y,W,H]\n"
-    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] -o MASK.png\n"
-    "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--scale S] [--cubes]\n"
+    "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
+    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] [--space S] -o MASK.png\n"
+    "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z]\n"
     "  kelvaro-cli --help\n";
 
@@ -45,11 +45,15 @@ const char* const Help =
     "      (truncated; cells with share 0 are not drawn by Kelvaro).\n"
     "      With --region only the W x H pixels from column X, row Y count, and\n"
     "      the shares are of their total; the region must lie inside the photo.\n"
+    "      With --space hsv, lab (CIELAB) or oklab the grid cuts that colour\n"
+    "      space instead of the RGB cube (--space rgb, the default), and the\n"
+    "      columns are named after its axes: cell,h,s,v,... or cell,l,a,b,...\n"
     "\n"
     "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] -o MASK.png\n"
     "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
     "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
-    "      black elsewhere. The cells are the numbers of the grid's cell column.\n"
+    "      black elsewhere. The cells are the numbers of the grid's cell column\n"
+    "      in the same colour space (--space).\n"
     "\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z]\n"
@@ -57,7 +61,8 @@ const char* const Help =
     "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
     "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
     "      W x H pixels (default 1188x900), turned by X, Y and Z degrees about\n"
-    "      the three axes (default 0,0,0). It needs OpenGL 3.3, but no display:\n"
+    "      the three axes (default 0,0,0), in the colour space of --space. It\n"
+    "      needs OpenGL 3.3, but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
     "Only regular files are read: a device or a pipe is refused at once. A\n"
@@ -153,6 +158,24 @@ bool Parse(const QStringList& args, const QStringList& valued, const QStringList
     return true;
 }
 
+bool ParseSpace(const Arguments& a, ColorSpace& space) {
+    space = ColorSpace::Rgb;
+    if (!a.Has("--space"))
+        return true;
+    const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
+    if (chosen)
+        space = *chosen;
+    return bool(chosen);
+}
+
+const char* const BadSpace = "the colour space must be rgb, hsv, lab or oklab";
+
+// The lookup of a colour space, or none for RGB.
+const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, std::shared_ptr<const CellLookup>& keep) {
+    keep = CellLookup::For(space, resolution);
+    return keep ? keep->Table() : nullptr;
+}
+
 bool ParseResolution(const Arguments& a, int& resolution) {
     resolution = 50;
     return !a.Has("--resolution") ||
@@ -174,11 +197,14 @@ int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(c
 int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--region"}, {}, {}, a, err, code))
+    if (!Parse(args, {"--resolution", "--region", "--space"}, {}, {}, a, err, code))
         return code;
     int resolution = 50;
     if (!ParseResolution(a, resolution))
         return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    ColorSpace space;
+    if (!ParseSpace(a, space))
+        return BadArguments(err, BadSpace);
     PhotoRegion region;
     if (a.Has("--region")) {
         const QStringList parts = a.Last("--region").split(QLatin1Char(','));
@@ -200,7 +226,8 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
                                              .toStdString());
             view = RegionView(view, region);
         }
-        WriteGridCsv(CountCells(view, resolution), resolution, out);
+        std::shared_ptr<const CellLookup> lookup;
+        WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, lookup)), resolution, out, space);
         return 0;
     });
 }
@@ -208,11 +235,14 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
 int RunMask(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--cell", "--output"}, {}, {{"-o", "--output"}}, a, err, code))
+    if (!Parse(args, {"--resolution", "--cell", "--output", "--space"}, {}, {{"-o", "--output"}}, a, err, code))
         return code;
     int resolution = 50;
     if (!ParseResolution(a, resolution))
         return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    ColorSpace space;
+    if (!ParseSpace(a, space))
+        return BadArguments(err, BadSpace);
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o MASK.png)");
     if (!a.Has("--cell"))
@@ -230,7 +260,8 @@ int RunMask(const QStringList& args, std::ostream& err) {
         QImage mask(image.size(), QImage::Format_Grayscale8);
         if (mask.isNull())
             throw std::bad_alloc();
-        MarkMask(ViewOf(image), marks, resolution, mask.bits(), mask.bytesPerLine());
+        std::shared_ptr<const CellLookup> lookup;
+        MarkMask(ViewOf(image), marks, resolution, mask.bits(), mask.bytesPerLine(), LookupOf(space, resolution, lookup));
         SavePng(mask, a.Last("--output"));
         return 0;
     });
@@ -239,12 +270,14 @@ int RunMask(const QStringList& args, std::ostream& err) {
 int RunRender(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation"}, {"--cubes"}, {{"-o", "--output"}},
-               a, err, code))
+    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space"}, {"--cubes"},
+               {{"-o", "--output"}}, a, err, code))
         return code;
     RebuildSettings settings;
     if (!ParseResolution(a, settings.Resolution))
         return BadArguments(err, "the resolution must be a whole number from 10 to 100");
+    if (!ParseSpace(a, settings.Space))
+        return BadArguments(err, BadSpace);
     settings.UseCubes = a.flags.count(QStringLiteral("--cubes")) ? 1 : 0;
     if (a.Has("--scale") && (!ParseNumber(a.Last("--scale"), settings.Scale) || settings.Scale < 0 || settings.Scale > 100))
         return BadArguments(err, "the scale must be a number from 0 to 100");

@@ -10,6 +10,7 @@
 #include "BenchPhotos.h"
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "ColorSpace.h"
 #include "PhotoLoader.h"
 
 namespace {
@@ -63,7 +64,37 @@ void BM_CountRandomOneThread(benchmark::State& s) { Count(s, Random(), 1); }
 void BM_AnalyzeCoherent(benchmark::State& s) { Analyze(s, Coherent()); }
 void BM_AnalyzeRandom(benchmark::State& s) { Analyze(s, Random()); }
 
+// Counting in a colour space once its lookup is made: a look-up a pixel.
+void BM_CountInSpace(benchmark::State& state) {
+    const auto space = ColorSpace(state.range(0));
+    const auto lookup = CellLookup::For(space, 50);
+    const PixelView view = ViewOf(Coherent());
+    for (auto _ : state) {
+        CellCounts counts = CountCells(view, 50, 0, lookup ? lookup->Table() : nullptr);
+        benchmark::DoNotOptimize(counts.perCell.data());
+    }
+    state.SetLabel(InfoOf(space).name);
+    state.counters["Gpx/s"] =
+        benchmark::Counter(double(Width) * Height * state.iterations() / 1e9, benchmark::Counter::kIsRate);
+}
+
+// Making a space's lookup of 16.7 million colours, in memory it filled before
+// (the resolution changes between 50 and 51 each time).
+void BM_MakeLookup(benchmark::State& state) {
+    const auto space = ColorSpace(state.range(0));
+    int n = 50;
+    CellLookup::For(space, n);
+    for (auto _ : state) {
+        n = n == 50 ? 51 : 50;
+        benchmark::DoNotOptimize(CellLookup::For(space, n).get());
+    }
+    state.SetLabel(InfoOf(space).name);
+}
+
 }  // namespace
+
+BENCHMARK(BM_CountInSpace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define RESOLUTIONS ->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_CountCoherent) RESOLUTIONS;

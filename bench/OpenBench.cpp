@@ -2,7 +2,8 @@
 // photo and its 3D scene have been drawn on the screen, as a person sees it.
 // Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/rel/bench/open_bench PHOTO [RUNS]
-// The first Open of a run also starts OpenGL; it is reported apart.
+// The first Open of a run also starts OpenGL; it is reported apart. Then
+// each colour space is chosen in turn.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -93,5 +94,16 @@ int main(int argc, char** argv) {
         std::printf("; then median of %d: loaded and counted %.0f ms, photo and scene shown %.0f ms", runs - 1,
                     Median(loaded), Median(shown));
     std::printf("\n");
+    // View > Colour space: a rebuild of the photo in memory, no decoding.
+    for (QAction* item : {app.Form1->SpaceHsvItem, app.Form1->SpaceLabItem, app.Form1->SpaceOklabItem,
+                          app.Form1->SpaceRgbItem}) {
+        const int framesBefore = frames;
+        QElapsedTimer timer;
+        timer.start();
+        item->trigger();
+        while (frames == framesBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("  switch to %s, drawn: %.0f ms\n", qPrintable(item->text()), double(timer.nsecsElapsed()) / 1e6);
+    }
     return 0;
 }

@@ -11,8 +11,9 @@ struct BlinkState {
     std::int32_t BlinkCell = 0;
 };
 
-// One blink tick. The shape is the cell's cube or sphere by useCubes; a cell
-// index the present grid does not hold (after a rebuild) is passed over.
+// One blink tick. The shape is the cell's cube or sphere by useCubes; the
+// colour's cell is found in the grid's colour space; a cell index the
+// present grid does not hold (after a rebuild) is passed over.
 void BlinkStep(BlinkState& blink, Argb colorOfInterest, const ColorGrid& grid, SceneModel& scene,
                std::int32_t useCubes);
 

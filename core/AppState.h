@@ -26,6 +26,8 @@ struct AppState {
     std::int32_t UseCubes = 0;
     std::int32_t BuiltCubes = 0;
     std::int32_t DayNightSpeed = 1;
+    // The colour space the next rebuild cuts; kept while photos change.
+    ColorSpace Space = ColorSpace::Rgb;
     ColorGrid Grid;
     // The raw pixel count of every cell at the last rebuild, and its total.
     CellCounts GridCounts;

@@ -30,13 +30,22 @@ void CellIndices(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32
     }
 }
 
+void CellIndices(const Argb* p, std::int32_t count, std::uint32_t n, const std::uint32_t* lookup, std::uint32_t* out) {
+    if (!lookup) {
+        CellIndices(p, count, n, out);
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        out[i] = lookup[p[i] & 0xFFFFFFu];
+}
+
 namespace {
 
 // Long runs of one colour make consecutive increments hit one counter and wait
 // on each other; interleaved histograms (lanes) break that chain.
 template <int Lanes>
-void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n,
-                     std::uint32_t* hist, std::size_t cells) {
+void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n, const std::uint32_t* lookup,
+               std::uint32_t* hist, std::size_t cells) {
     std::uint32_t* h[4];
     for (int k = 0; k < 4; ++k)
         h[k] = hist + (k % Lanes) * cells;
@@ -46,7 +55,7 @@ void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uin
         const Argb* p = view.row(y);
         for (std::int32_t x0 = 0; x0 < view.width; x0 += Chunk) {
             const std::int32_t count = std::min(Chunk, view.width - x0);
-            CellIndices(p + x0, count, n, idx);
+            CellIndices(p + x0, count, n, lookup, idx);
             std::int32_t i = 0;
             for (; i + 4 <= count; i += 4) {
                 ++h[0][idx[i]];
@@ -62,7 +71,7 @@ void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uin
 
 // Lanes pay off when runs of one cell are common; when colours are scattered
 // over a large grid, extra histograms only cost cache.
-int ChooseLanes(const PixelView& view, std::uint32_t n, std::size_t cells) {
+int ChooseLanes(const PixelView& view, std::uint32_t n, const std::uint32_t* lookup, std::size_t cells) {
     if (cells * 4 * sizeof(std::uint32_t) <= (std::size_t(512) << 10))
         return 4;
     constexpr std::int32_t Rows = 64, Span = 65;
@@ -72,7 +81,7 @@ int ChooseLanes(const PixelView& view, std::uint32_t n, std::size_t cells) {
         const std::int32_t y = static_cast<std::int32_t>(std::int64_t(view.height) * k / Rows);
         const std::int32_t count = std::min(Span, view.width);
         const std::int32_t x0 = (view.width - count) / 2;
-        CellIndices(view.row(y) + x0, count, n, idx);
+        CellIndices(view.row(y) + x0, count, n, lookup, idx);
         for (std::int32_t i = 1; i < count; ++i, ++pairs)
             same += idx[i] == idx[i - 1];
     }
@@ -142,7 +151,7 @@ private:
 
 }  // namespace
 
-CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads) {
+CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads, const std::uint32_t* lookup) {
     CellCounts result;
     const std::size_t cells = static_cast<std::size_t>(resolution) * resolution * resolution;
     result.perCell.assign(cells, 0);
@@ -158,7 +167,7 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
     threads = std::min(threads, view.height);
 
     const auto n = static_cast<std::uint32_t>(resolution);
-    const int lanes = ChooseLanes(view, n, cells);
+    const int lanes = ChooseLanes(view, n, lookup, cells);
     std::vector<std::unique_ptr<Histogram>> partial(threads);
     std::vector<std::exception_ptr> failures(threads);
     std::uint32_t* out = result.perCell.data();
@@ -171,9 +180,9 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
         try {
             partial[i] = HistogramPool::Take(cells * lanes);
             if (lanes == 4)
-                CountRows<4>(view, y0, y1, n, partial[i]->data(), cells);
+                CountRows<4>(view, y0, y1, n, lookup, partial[i]->data(), cells);
             else
-                CountRows<1>(view, y0, y1, n, partial[i]->data(), cells);
+                CountRows<1>(view, y0, y1, n, lookup, partial[i]->data(), cells);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -230,7 +239,8 @@ struct CellCounter::Lanes {
     std::unique_ptr<Histogram> histogram;
 };
 
-CellCounter::CellCounter(std::int32_t resolution) : resolution_(resolution), lanes_(std::make_unique<Lanes>()) {
+CellCounter::CellCounter(std::int32_t resolution, const std::uint32_t* lookup)
+    : resolution_(resolution), lookup_(lookup), lanes_(std::make_unique<Lanes>()) {
     // Made now, on the counting thread, not when the result is awaited.
     counts_.perCell.assign(std::size_t(resolution) * resolution * resolution, 0);
 }
@@ -243,13 +253,13 @@ void CellCounter::Add(const PixelView& rows) {
     const auto n = static_cast<std::uint32_t>(resolution_);
     const std::size_t cells = counts_.perCell.size();
     if (lanes_->count == 0) {
-        lanes_->count = ChooseLanes(rows, n, cells);
+        lanes_->count = ChooseLanes(rows, n, lookup_, cells);
         lanes_->histogram = HistogramPool::Take(cells * lanes_->count);
     }
     if (lanes_->count == 4)
-        CountRows<4>(rows, 0, rows.height, n, lanes_->histogram->data(), cells);
+        CountRows<4>(rows, 0, rows.height, n, lookup_, lanes_->histogram->data(), cells);
     else
-        CountRows<1>(rows, 0, rows.height, n, lanes_->histogram->data(), cells);
+        CountRows<1>(rows, 0, rows.height, n, lookup_, lanes_->histogram->data(), cells);
     counts_.total += PixelTotal(rows.width, rows.height);
 }
 

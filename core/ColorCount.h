@@ -19,6 +19,9 @@ inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
 
 // The cell number of each of count pixels at resolution n, as CellIndex gives it.
 void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, std::uint32_t* out);
+// The same in the colour space whose lookup (CellLookup::Table) is given; RGB without one.
+void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, const std::uint32_t* lookup,
+                 std::uint32_t* out);
 
 // Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
 // rethrows the first failure that run recorded in failures.
@@ -29,16 +32,18 @@ void RunOnThreads(int threads, const std::function<void(int)>& run, const std::v
 void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows);
 
 // Counts every pixel of the view into its cell at the given resolution
-// (10 to 100). Uses both cores on large views; the result does not depend on it.
-// Throws std::overflow_error for a view whose pixel total could overflow a cell count.
-CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads = 0);
+// (10 to 100), in RGB or through a colour space's lookup. Uses both cores on
+// large views; the result does not depend on it. Throws std::overflow_error
+// for a view whose pixel total could overflow a cell count.
+CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads = 0,
+                      const std::uint32_t* lookup = nullptr);
 
 // Counts rows handed over a band at a time, on the thread that calls Add, so
 // that a decoder can go on while another core counts what it decoded.
 // Finish gives what CountCells gives for all the rows together.
 class CellCounter {
 public:
-    explicit CellCounter(std::int32_t resolution);
+    explicit CellCounter(std::int32_t resolution, const std::uint32_t* lookup = nullptr);
     ~CellCounter();
     CellCounter(const CellCounter&) = delete;
     CellCounter& operator=(const CellCounter&) = delete;
@@ -50,6 +55,7 @@ public:
 private:
     struct Lanes;
     std::int32_t resolution_;
+    const std::uint32_t* lookup_;
     std::unique_ptr<Lanes> lanes_;
     CellCounts counts_;
 };

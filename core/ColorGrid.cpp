@@ -21,12 +21,12 @@ std::int32_t ShareOf(std::uint64_t count, std::uint64_t total) {
     return static_cast<std::int32_t>(count * 10000 / total);
 }
 
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep) {
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, const std::uint32_t* lookup) {
     if (keep)
         *keep = CellCounts();
     if (!view.hasPixels())
         return false;
-    CellCounts counts = CountCells(view, grid.Resolution);
+    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);
     if (keep)
         *keep = std::move(counts);

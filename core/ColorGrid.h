@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ColorSpace.h"
 #include "PixelView.h"
 
 // Handle of a scene record (shape or material); NoHandle when there is none.
@@ -17,6 +18,8 @@ struct ColorCell {
 
 struct ColorGrid {
     std::int32_t Resolution = 0;
+    // The space the cells cut; RGB unless a rebuild chose another.
+    ColorSpace Space = ColorSpace::Rgb;
     std::int32_t CellCount = 0;
     std::unique_ptr<ColorCell[]> Cells;
 
@@ -47,12 +50,20 @@ constexpr std::int32_t CellIndex(Argb color, std::int32_t resolution) {
 // Share of a cell in ten-thousandths of total, truncated: count * 10000 / total.
 std::int32_t ShareOf(std::uint64_t count, std::uint64_t total);
 
+// The colour a cell stands for: index i of n gives i * 255 / (n - 1).
+constexpr Argb CellColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t resolution) {
+    const std::int32_t m = resolution - 1;
+    return 0xFF000000u + static_cast<Argb>(r * 255 / m) * 0x10000u + static_cast<Argb>(g * 255 / m) * 0x100u +
+           static_cast<Argb>(b * 255 / m);
+}
+
 struct CellCounts;
 
 // Counts the pixels of the view into the grid's (zeroed) cells and turns the
 // counts into shares; the raw counts go to keep, when given. Returns false,
 // counting nothing, when the view has no pixels: the caller tells the user.
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr);
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr,
+                  const std::uint32_t* lookup = nullptr);
 
 // The lowest and highest 8-bit value whose axis index is i at that resolution.
 constexpr std::int32_t ChannelLow(std::int32_t i, std::int32_t resolution) {

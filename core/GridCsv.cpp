@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ColorGrid.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr char Header[] = "cell,r,g,b,pixels,share\n";
 constexpr std::size_t LongestLine = 64;
 
 // The lines of the occupied cells from first to last - 1 at p; returns
@@ -48,9 +48,12 @@ char* FormatCells(const CellCounts& counts, std::int32_t n, std::int32_t first, 
 }  // namespace
 
 bool WriteGridCsv(const CellCounts& counts, std::int32_t resolution,
-                  const std::function<bool(const char* text, std::size_t size)>& write) {
+                  const std::function<bool(const char* text, std::size_t size)>& write, ColorSpace space) {
     const auto cells = static_cast<std::int32_t>(counts.perCell.size());
-    if (!write(Header, sizeof Header - 1))
+    const ColorSpaceInfo& info = InfoOf(space);
+    const std::string header = std::string("cell,") + info.columns[0] + ',' + info.columns[1] + ',' + info.columns[2] +
+                               ",pixels,share\n";
+    if (!write(header.data(), header.size()))
         return false;
     if (cells < (1 << 18)) {
         constexpr std::size_t Piece = 256 << 10;
@@ -87,9 +90,12 @@ bool WriteGridCsv(const CellCounts& counts, std::int32_t resolution,
     return true;
 }
 
-void WriteGridCsv(const CellCounts& counts, std::int32_t resolution, std::ostream& out) {
-    WriteGridCsv(counts, resolution, [&out](const char* text, std::size_t size) {
-        out.write(text, std::streamsize(size));
-        return bool(out);
-    });
+void WriteGridCsv(const CellCounts& counts, std::int32_t resolution, std::ostream& out, ColorSpace space) {
+    WriteGridCsv(
+        counts, resolution,
+        [&out](const char* text, std::size_t size) {
+            out.write(text, std::streamsize(size));
+            return bool(out);
+        },
+        space);
 }

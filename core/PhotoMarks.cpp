@@ -11,12 +11,12 @@ namespace {
 // Whether each pixel of a row of the photo is marked: the row's cells looked up
 // a run at a time.
 void MarkRow(const Argb* row, std::int32_t from, std::int32_t to, const std::uint8_t* marks, std::uint32_t n,
-             std::uint8_t* on) {
+             const std::uint32_t* lookup, std::uint8_t* on) {
     constexpr std::int32_t Chunk = 512;
     alignas(64) std::uint32_t idx[Chunk];
     for (std::int32_t x0 = from; x0 < to; x0 += Chunk) {
         const std::int32_t length = std::min(Chunk, to - x0);
-        CellIndices(row + x0, length, n, idx);
+        CellIndices(row + x0, length, n, lookup, idx);
         for (std::int32_t i = 0; i < length; ++i)
             on[x0 + i] = marks[idx[i]];
     }
@@ -47,7 +47,7 @@ PixelView RegionView(const PixelView& photo, const PhotoRegion& region) {
 
 void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const CellMarks& marks,
                      std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine) {
+                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup) {
     const auto n = static_cast<std::uint32_t>(resolution);
     if (!photo.hasPixels() || marks.size() < std::size_t(n) * n * n)
         return;
@@ -59,7 +59,7 @@ void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const Ce
             return row.data();
         thread_local std::vector<std::uint8_t> on;
         on.resize(std::size_t(inside.Width));
-        MarkRow(pixels + inside.X, 0, inside.Width, marks.data(), n, on.data());
+        MarkRow(pixels + inside.X, 0, inside.Width, marks.data(), n, lookup, on.data());
         for (std::int32_t i = 0; i < inside.Width; ++i)
             if (on[i])
                 row[inside.X + i] = pixels[inside.X + i];
@@ -76,7 +76,7 @@ std::uint64_t MarkedPixels(const CellMarks& marks, const std::vector<std::uint32
 }
 
 std::uint64_t MarkMask(const PixelView& photo, const CellMarks& marks, std::int32_t resolution, std::uint8_t* out,
-                       std::ptrdiff_t outBytesPerLine) {
+                       std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup) {
     const auto n = static_cast<std::uint32_t>(resolution);
     if (!photo.hasPixels() || marks.size() < std::size_t(n) * n * n)
         return 0;
@@ -85,7 +85,7 @@ std::uint64_t MarkMask(const PixelView& photo, const CellMarks& marks, std::int3
         std::uint64_t count = 0;
         for (std::int32_t y = y0; y < y1; ++y) {
             std::uint8_t* o = out + y * outBytesPerLine;
-            MarkRow(photo.row(y), 0, photo.width, marks.data(), n, o);
+            MarkRow(photo.row(y), 0, photo.width, marks.data(), n, lookup, o);
             for (std::int32_t x = 0; x < photo.width; ++x) {
                 count += o[x];
                 o[x] = o[x] ? 255 : 0;

@@ -1,6 +1,7 @@
 #include "SceneBuild.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ColorCount.h"
 #include <exception>
@@ -47,28 +48,83 @@ void CreateSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t useCubes) {
     }
 }
 
+Vec3f SpacePosition(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t n) {
+    switch (space) {
+    case ColorSpace::Rgb:
+        break;
+    case ColorSpace::Hsv: {
+        const double angle = (i + 0.5) / n * 2 * M_PI, radius = 128.0 * j / (n - 1);
+        return {float(radius * std::cos(angle)), float(128 - 256.0 * k / (n - 1)), float(radius * std::sin(angle))};
+    }
+    case ColorSpace::Lab:
+    case ColorSpace::Oklab: {
+        auto along = [n](std::int32_t index) { return (index + 0.5) * 256 / n - 128; };
+        return {float(along(j)), float(-along(i)), float(along(k))};
+    }
+    }
+    return {AxisPosition(i, n), AxisPosition(j, n), AxisPosition(k, n)};
+}
+
+std::vector<AxisCylinder> SpaceAxes(ColorSpace space) {
+    std::vector<AxisCylinder> axes;
+    if (space == ColorSpace::Rgb)
+        return axes;
+    // From black at the bottom to white at the top.
+    axes.push_back({0xFF808080u, {0, 0, 0}, {0, 0, 0}});
+    // A cylinder along its own Y laid from a to b in the XZ plane, at height y.
+    auto lying = [&axes](Argb color, double ax, double az, double bx, double bz, double y) {
+        const double angle = std::atan2(bz - az, bx - ax) * 180 / M_PI;
+        AxisCylinder c{color, {float((ax + bx) / 2), float(y), float((az + bz) / 2)}, {0, float(180 - angle), 90}};
+        c.Length = float(std::hypot(bx - ax, bz - az));
+        axes.push_back(c);
+    };
+    if (space == ColorSpace::Hsv) {
+        // The hue circle at full value, at the top, each piece in its hue.
+        constexpr int Pieces = 72;
+        for (int p = 0; p < Pieces; ++p) {
+            const double a0 = 2 * M_PI * p / Pieces, a1 = 2 * M_PI * (p + 1) / Pieces;
+            // The colour of the cell of that hue at full saturation and value.
+            const std::int32_t h = p * 100 / Pieces;
+            const Argb hue = SpaceCellColor(ColorSpace::Hsv, (h * 100 + 99) * 100 + 99, 100);
+            lying(hue, 128 * std::cos(a0), 128 * std::sin(a0), 128 * std::cos(a1), 128 * std::sin(a1), -128);
+        }
+        return axes;
+    }
+    // a from green to red, b from blue to yellow, crossing the lightness axis halfway up.
+    lying(0xFF00A000u, -128, 0, 0, 0, 0);
+    lying(0xFFFF0000u, 0, 0, 128, 0, 0);
+    lying(0xFF0000FFu, 0, -128, 0, 0, 0);
+    lying(0xFFE0C000u, 0, 0, 0, 128, 0);
+    return axes;
+}
+
+void ShowSpaceAxes(SceneModel& scene, ColorSpace space) {
+    scene.RgbAxes = space == ColorSpace::Rgb;
+    scene.SpaceAxes = SpaceAxes(space);
+}
+
 void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes, const ShapeLook& look,
                  const std::function<void(const QString&)>& reportCell) {
     const std::int32_t n = grid.Resolution;
     const std::int32_t m = n - 1;
+    const ColorSpace space = grid.Space;
     std::int32_t p = 0;
     for (std::int32_t r = 0; r <= m; ++r) {
-        const float x = AxisPosition(r, n);
         for (std::int32_t g = 0; g <= m; ++g) {
-            const float y = AxisPosition(g, n);
             for (std::int32_t b = 0; b <= m; ++b, ++p) {
                 const ColorCell& cell = grid.Cells[p];
                 if (cell.Count <= 0)
                     continue;
                 try {
                     Shape& shape = scene.EditShape(useCubes ? cell.Cube : cell.Sphere);
-                    shape.Position.X = x;
-                    shape.Position.Y = y;
-                    shape.Position.Z = AxisPosition(b, n);
+                    const Vec3f at = SpacePosition(space, r, g, b, n);
+                    shape.Position.X = at.X;
+                    shape.Position.Y = at.Y;
+                    shape.Position.Z = at.Z;
                     const auto s = static_cast<float>(std::pow(double(cell.Count), 0.3333333333333333) * look.SizeFactor);
                     shape.Scale = {s, s, s};
                     LightMaterial& material = scene.EditMaterial(cell.Material);
-                    material.Ambient = CellColor(r, g, b, n);
+                    material.Ambient = space == ColorSpace::Rgb ? CellColor(r, g, b, n) : SpaceCellColor(space, p, n);
                     material.Diffuse = look.DiffuseColor;
                     material.Specular = look.SpecularColor;
                 } catch (...) {
@@ -84,8 +140,11 @@ bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCu
     DeleteSpheres(grid, scene, builtCubes);
     grid.Resolution = settings.Resolution;
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
+    grid.Space = settings.Space;
+    ShowSpaceAxes(scene, settings.Space);
     grid.InitSpheres();
-    const bool counted = AnalyzeImage(grid, picture);
+    const auto lookup = CellLookup::For(settings.Space, grid.Resolution);
+    const bool counted = AnalyzeImage(grid, picture, nullptr, lookup ? lookup->Table() : nullptr);
     CreateSpheres(grid, scene, settings.UseCubes);
     builtCubes = settings.UseCubes;
     PlaceShapes(grid, scene, settings.UseCubes,

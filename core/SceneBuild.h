@@ -11,13 +11,6 @@ constexpr Argb GreyOf(std::int32_t level) {
     return 0xFF000000u + static_cast<Argb>(level) * 0x010101u;
 }
 
-// The colour a cell stands for: index i of n gives i * 255 / (n - 1).
-constexpr Argb CellColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t resolution) {
-    const std::int32_t m = resolution - 1;
-    return 0xFF000000u + static_cast<Argb>(r * 255 / m) * 0x10000u + static_cast<Argb>(g * 255 / m) * 0x100u +
-           static_cast<Argb>(b * 255 / m);
-}
-
 // What every shape of a rebuild shares.
 struct ShapeLook {
     double SizeFactor = 0;
@@ -35,7 +28,23 @@ void DeleteSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes);
 // One material and one shape of the kind to use for every occupied cell.
 void CreateSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t useCubes);
 
-// Places, sizes and colours the shapes, visiting every cell in number order.
+// Where the shape of cell (i, j, k) stands in a colour space's box, which
+// fills the same 256-unit cube as RGB's: RGB as described; HSV a cylinder
+// (hue the angle about the vertical axis, red to the right, saturation the
+// distance from it, value the height, light at the top); CIELAB and Oklab
+// with lightness up, a to the right (towards red) and b away (towards yellow).
+Vec3f SpacePosition(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t resolution);
+
+// The axes a colour space is drawn with in place of RGB's three cylinders:
+// a grey lightness axis, and HSV's hue circle in the hues, or the a and b
+// axes in their colours.
+std::vector<AxisCylinder> SpaceAxes(ColorSpace space);
+
+// The scene's axes for the space: RGB's cylinders, or the space's own.
+void ShowSpaceAxes(SceneModel& scene, ColorSpace space);
+
+// Places, sizes and colours the shapes, visiting every cell in number order,
+// in the grid's colour space.
 // A cell whose writes fail is reported through reportCell ("p=... Count=...")
 // and the loop goes on with the next cell.
 void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes, const ShapeLook& look,
@@ -52,6 +61,7 @@ struct RebuildSettings {
     std::int32_t UseCubes = 0;
     double DiffuseLevel = 20;
     double SpecularLevel = 20;
+    ColorSpace Space = ColorSpace::Rgb;
 };
 
 // The whole rebuild of the 3D window for one picture, in the window's order:

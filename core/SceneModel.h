@@ -69,6 +69,10 @@ public:
     DirectionalLight Light1;
     DirectionalLight Light2;
     AxisCylinder Cylinder1, Cylinder2, Cylinder3;
+    // The RGB axes are drawn while the grid is RGB's; another colour space
+    // brings its own axes instead.
+    bool RgbAxes = true;
+    std::vector<AxisCylinder> SpaceAxes;
 
     SceneHandle CreateMaterial();
     void DestroyMaterial(SceneHandle material);

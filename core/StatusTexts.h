@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "ColorSpace.h"
+
 inline const QString ProgramName = QStringLiteral("Kelvaro");
 
 QString MainCaption(const QString& photoPath);
@@ -14,8 +16,9 @@ struct PhotoRegion;
 QString RegionText(const PhotoRegion& region);
 // "Marked: N pixels (P%)", the share of total with two decimals.
 QString MarkedText(std::uint64_t marked, std::uint64_t total);
-// What a shape stands for: its cell, the values of each channel it holds,
-// the colour it is drawn in, its pixels and their share of total.
-QString CellInfoText(std::int32_t cell, std::int32_t resolution, std::uint64_t pixels, std::uint64_t total);
+// What a shape stands for: its cell, the values of each axis of the colour
+// space it holds, the colour it is drawn in, its pixels and their share of total.
+QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
+                     std::uint64_t total);
 // A share of total as a percentage with two decimals: "4.12%".
 QString PercentText(std::uint64_t part, std::uint64_t total);

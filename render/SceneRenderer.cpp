@@ -316,7 +316,12 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
 
     flatProgram_->Bind();
     flatProgram_->Set("uProjection", projection);
-    for (const AxisCylinder* c : {&scene.Cylinder1, &scene.Cylinder2, &scene.Cylinder3}) {
+    std::vector<const AxisCylinder*> axes;
+    if (scene.RgbAxes)
+        axes = {&scene.Cylinder1, &scene.Cylinder2, &scene.Cylinder3};
+    for (const AxisCylinder& c : scene.SpaceAxes)
+        axes.push_back(&c);
+    for (const AxisCylinder* c : axes) {
         QMatrix4x4 place = node * PlaceMatrix(c->Position, c->RotationAngle);
         flatProgram_->Set("uColor", Rgb(c->Color));
         QMatrix4x4 tube = place;

@@ -132,10 +132,12 @@ void PhotoExplorer::Show() {
         viewer_->SetShownInstead([this, marks = s.Marks, region](QSize size) {
             const BusyCursor busy;
             QImage painted(size, QImage::Format_ARGB32);
+            const ColorGrid& grid = app_.State.Grid;
+            const auto lookup = CellLookup::For(grid.Space, grid.Resolution);
             if (!painted.isNull())
-                PaintMarkedView(ViewOf(viewer_->Bitmap()), region.IsEmpty() ? nullptr : &region, marks,
-                                app_.State.Grid.Resolution, Dimmed, size.width(), size.height(), painted.bits(),
-                                painted.bytesPerLine());
+                PaintMarkedView(ViewOf(viewer_->Bitmap()), region.IsEmpty() ? nullptr : &region, marks, grid.Resolution,
+                                Dimmed, size.width(), size.height(), painted.bits(), painted.bytesPerLine(),
+                                lookup ? lookup->Table() : nullptr);
             return painted;
         });
     } else if (viewer_->ShowsInstead()) {

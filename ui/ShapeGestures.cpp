@@ -44,7 +44,7 @@ void ShapeGestures::Refresh() {
         info_->hide();
         return;
     }
-    info_->setText(CellInfoText(cell, s.Grid.Resolution, s.GridCounts.perCell[cell], s.GridCounts.total));
+    info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, s.GridCounts.perCell[cell], s.GridCounts.total));
     info_->adjustSize();
     info_->show();
 }

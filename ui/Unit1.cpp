@@ -64,6 +64,17 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     };
     for (const auto& c : commands)
         connect(c.item, &QAction::triggered, this, Guarded(d, this, c.handler));
+    // View > Colour space: one choice, a rebuild at once, as the shape kinds.
+    auto* spaces = new QActionGroup(this);
+    const std::pair<QAction*, ColorSpace> spaceItems[] = {{SpaceRgbItem, ColorSpace::Rgb},
+                                                          {SpaceHsvItem, ColorSpace::Hsv},
+                                                          {SpaceLabItem, ColorSpace::Lab},
+                                                          {SpaceOklabItem, ColorSpace::Oklab}};
+    for (const auto& [item, space] : spaceItems) {
+        spaces->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, space] { RunGuarded(app_.dialogs, this, [this, space] { ChooseColourSpace(space); }); });
+    }
     connect(WholePhotoItem, &QAction::triggered, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
@@ -295,6 +306,11 @@ void TForm1::ChooseShapes(std::int32_t useCubes) {
     app_.State.UseCubes = useCubes;
     MenuItem49->setChecked(useCubes == 0);
     MenuItem50->setChecked(useCubes != 0);
+    app_.Form4->Action1Execute();
+}
+
+void TForm1::ChooseColourSpace(ColorSpace space) {
+    app_.State.Space = space;
     app_.Form4->Action1Execute();
 }
 

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "ColorSpace.h"
 #include "Navigation.h"
 #include "ui_Unit1.h"
 
@@ -92,6 +93,8 @@ private:
     void Shift(float Vec3f::*axis, int direction, double step, double bound, TrackBar* mirror);
     void SetResolution(int resolution);
     void ChooseShapes(std::int32_t useCubes);
+    // View > Colour space > RGB, HSV, CIELAB, Oklab
+    void ChooseColourSpace(ColorSpace space);
 
     AppContext& app_;
 };

@@ -91,6 +91,8 @@ void TForm4::Rebuild() {
     DeleteSpheresExecute();
     grid.Resolution = static_cast<std::int32_t>(TrackBar3->Value());
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
+    grid.Space = s.Space;
+    ShowSpaceAxes(Scene, grid.Space);
     InitSpheresExecute();
     AnalyzeImageExecute();
     CreateSpheresExecute();
@@ -114,7 +116,9 @@ void TForm4::AnalyzeImageExecute() {
     // A region of the photo counts only its own pixels.
     if (s.Region.FitsIn(view.width, view.height))
         view = RegionView(view, s.Region);
-    if (!AnalyzeImage(s.Grid, view, &s.GridCounts))
+    // Another colour space counts through its lookup, made once for the space and resolution.
+    const auto lookup = CellLookup::For(s.Grid.Space, s.Grid.Resolution);
+    if (!AnalyzeImage(s.Grid, view, &s.GridCounts, lookup ? lookup->Table() : nullptr))
         app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
 }
 

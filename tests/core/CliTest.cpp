@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ColorSpace.h"
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
 
@@ -224,6 +225,41 @@ TEST(Cli, TheGridOfAJpegIsTheWholeToolsGrid) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("could not be written"));
+}
+
+// Each colour space's grid counts each pixel's cell; the columns are named
+// after its axes, and the mask marks the same pixels.
+TEST(Cli, GridAndMaskInEveryColourSpace) {
+    QTemporaryDir dir;
+    const QImage photo = photofiles::Noise(64, 48).convertToFormat(QImage::Format_ARGB32);
+    const QString in = dir.filePath("noise.png");
+    ASSERT_TRUE(photo.save(in));
+    const char* headers[] = {"cell,r,g,b,pixels,share", "cell,h,s,v,pixels,share", "cell,l,a,b,pixels,share",
+                             "cell,l,a,b,pixels,share"};
+    for (const ColorSpace space : AllColorSpaces) {
+        const QString id = QString::fromLatin1(InfoOf(space).id);
+        const CliRun run = Cli({"grid", in, "--space", id, "--resolution", "12"});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString::fromLatin1(headers[int(space)]) + '\n')) << run.out.left(40).toStdString();
+        std::map<int, quint64> expected;
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                ++expected[SpaceCellOf(space, photo.pixel(x, y), 12)];
+        EXPECT_EQ(GridOf(run.out), expected) << id.toStdString();
+        const int cell = expected.begin()->first;
+        const QString out = dir.filePath("mask.png");
+        ASSERT_EQ(Cli({"mask", in, "--space", id, "--resolution", "12", "--cell", QString::number(cell), "-o", out}).exitCode, 0);
+        const QImage mask(out);
+        quint64 white = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                white += qGray(mask.pixel(x, y)) == 255;
+        EXPECT_EQ(white, expected.begin()->second) << id.toStdString();
+    }
+    EXPECT_EQ(Cli({"grid", in, "--space", "xyz"}).exitCode, 2);
+    const CliRun render = Cli({"render", in, "-o", dir.filePath("view.png"), "--space", "oklab", "--size", "64x48"});
+    EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("view.png")).size(), QSize(64, 48));
 }
 
 // Output that cannot be written is a failure, not a success with half a table.

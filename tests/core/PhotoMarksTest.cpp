@@ -150,7 +150,7 @@ TEST(CellInfo, RangesAndText) {
             }
         }
     // At resolution 10: 0 to 28 give index 0, 227 to 254 index 8, only 255 index 9.
-    EXPECT_EQ(CellInfoText(CellIndex(0, 8, 9, 10), 10, 1234, 98765),
+    EXPECT_EQ(CellInfoText(ColorSpace::Rgb, CellIndex(0, 8, 9, 10), 10, 1234, 98765),
               QStringLiteral("Cell 89: R 0-28, G 227-254, B 255-255   #00E2FF   1234 pixels   1.25%"));
     EXPECT_EQ(MarkedText(1, 3), QStringLiteral("Marked: 1 pixels (33.33%)"));
     EXPECT_EQ(RegionText({5, 6, 70, 80}), QStringLiteral("Region 70 x 80 at 5,6"));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -5,6 +6,7 @@
 #include <QTest>
 
 #include "AppContext.h"
+#include "ColorSpace.h"
 #include "SceneBuild.h"
 #include "SceneRenderer.h"
 #include "TestSupport.h"
@@ -253,6 +255,47 @@ private slots:
             }
         QVERIFY(dialogs->messages.isEmpty());
         QVERIFY(f4->Viewport3D1->Failure().isEmpty());
+    }
+
+    // Each colour space's rebuild draws one shape for every cell that holds a
+    // ten-thousandth of the pixels, counted here pixel by pixel.
+    void colourSpacesRebuildTheirCells_data() {
+        QTest::addColumn<int>("space");
+        for (const ColorSpace s : AllColorSpaces)
+            QTest::newRow(InfoOf(s).name) << int(s);
+    }
+
+    void colourSpacesRebuildTheirCells() {
+        QFETCH(int, space);
+        const auto chosen = ColorSpace(space);
+        QImage photo(160, 120, QImage::Format_ARGB32);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 119, (x * y) % 256));
+        Load(photo);
+        QAction* items[] = {app->Form1->SpaceRgbItem, app->Form1->SpaceHsvItem, app->Form1->SpaceLabItem,
+                            app->Form1->SpaceOklabItem};
+        items[space]->trigger();
+        QVERIFY(items[space]->isChecked());
+        for (const int n : {10, 50}) {
+            f4->TrackBar3->setValue(n);
+            f4->Action1Execute();
+            std::vector<int> pixels(std::size_t(n) * n * n, 0);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x)
+                    ++pixels[SpaceCellOf(chosen, photo.pixel(x, y), n)];
+            const int expected = int(std::count_if(pixels.begin(), pixels.end(), [](int c) { return c * 10000 / 19200 >= 1; }));
+            QCOMPARE(f4->Scene.ShapeCount(), expected);
+            QCOMPARE(app->State.Grid.Space, chosen);
+        }
+        SaveScreenshot(f4->Viewport3D1->grabFramebuffer(), (QStringLiteral("space-") + InfoOf(chosen).id).toUtf8().constData());
+        QCOMPARE(f4->Scene.RgbAxes, chosen == ColorSpace::Rgb);
+        QCOMPARE(f4->Scene.SpaceAxes.empty(), chosen == ColorSpace::Rgb);
+        // Kept when another photo comes.
+        Load(Filled(8, 8, 0xFF3366CCu));
+        QCOMPARE(app->State.Grid.Space, chosen);
+        QCOMPARE(f4->Scene.ShapeCount(), 1);
+        QVERIFY(dialogs->messages.isEmpty());
     }
 
     void rendererWithoutAContextSaysWhy() {

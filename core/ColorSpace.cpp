@@ -1,0 +1,305 @@
+#include "ColorSpace.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "ColorCount.h"
+#include "ColorGrid.h"
+#include "HugePageBuffer.h"
+
+namespace {
+
+const ColorSpaceInfo Infos[] = {
+    {"RGB", "rgb", {"r", "g", "b"}},
+    {"HSV", "hsv", {"h", "s", "v"}},
+    {"CIELAB", "lab", {"l", "a", "b"}},
+    {"Oklab", "oklab", {"l", "a", "b"}},
+};
+
+// sRGB's decoding of an 8-bit value to linear light.
+const std::array<double, 256>& Linear() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The cube root to within an ulp or so, from an estimate of float's bits
+// and three of Halley's steps: plain arithmetic that the compiler can put in
+// vectors, where the library's cbrt costs the lookup table a third of a second.
+// The cube root to within a few ulps, without a branch: 1 / cbrt estimated
+// from float's bits and set right by four of Newton's steps in float (no
+// division), then one of Halley's steps in double. Plain arithmetic that the
+// compiler puts in vectors, where the library's cbrt would cost the lookup
+// most of a second.
+[[gnu::always_inline]] inline double Cbrt(double x) {
+    const double safe = x > 0 ? x : 1.0;
+    const float xf = static_cast<float>(safe);
+    std::uint32_t bits;
+    std::memcpy(&bits, &xf, 4);
+    bits = 0x548C2B4Bu - bits / 3;
+    float r;
+    std::memcpy(&r, &bits, 4);
+    auto newton = [xf](float v) { return v * (4.0f - xf * v * v * v) * (1.0f / 3.0f); };
+    r = newton(newton(newton(newton(r))));
+    double y = safe * double(r) * double(r);
+    const double y3 = y * y * y;
+    y = y * (y3 + safe + safe) / (y3 + y3 + safe);
+    return x > 0 ? y : 0.0;
+}
+
+[[gnu::always_inline]] inline double LabF(double t) {
+    constexpr double d = 6.0 / 29.0;
+    // Both computed, so that the choice is a select and not a branch.
+    const double root = Cbrt(t);
+    const double line = t * (1 / (3 * d * d)) + 4.0 / 29.0;
+    return t > d * d * d ? root : line;
+}
+
+// From linear R, G and B; written once for the single colour and the
+// lookup's rows of colours alike, so that both give the same bits.
+[[gnu::always_inline]] inline LabColor LabOfLinear(double R, double G, double B) {
+    const double X = 0.4124564 * R + 0.3575761 * G + 0.1804375 * B;
+    const double Y = 0.2126729 * R + 0.7151522 * G + 0.0721750 * B;
+    const double Z = 0.0193339 * R + 0.1191920 * G + 0.9503041 * B;
+    const double fx = LabF(X / 0.95047), fy = LabF(Y / 1.0000001), fz = LabF(Z / 1.08883);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+[[gnu::always_inline]] inline LabColor OklabOfLinear(double R, double G, double B) {
+    const double l = Cbrt(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
+    const double m = Cbrt(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
+    const double s = Cbrt(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+LabColor Lab(int r, int g, int b) {
+    const auto& lin = Linear();
+    return LabOfLinear(lin[r], lin[g], lin[b]);
+}
+
+LabColor Oklab(int r, int g, int b) {
+    const auto& lin = Linear();
+    return OklabOfLinear(lin[r], lin[g], lin[b]);
+}
+
+// A grey's a and b are zero, whatever the last bits of the arithmetic.
+[[gnu::always_inline]] inline double Snapped(double v) { return std::abs(v) < 1e-6 ? 0.0 : v; }
+
+// Where L, a and b fall along the axes, in units of cells.
+[[gnu::always_inline]] inline void LabUnits(const LabColor& c, std::int32_t n, double x[3]) {
+    x[0] = c.L * (n / 100.0);
+    x[1] = (Snapped(c.a) + 128) * (n / 256.0);
+    x[2] = (Snapped(c.b) + 128) * (n / 256.0);
+}
+
+[[gnu::always_inline]] inline void OklabUnits(const LabColor& c, std::int32_t n, double x[3]) {
+    x[0] = c.L * n;
+    x[1] = (Snapped(c.a) + 0.4) * (n / 0.8);
+    x[2] = (Snapped(c.b) + 0.4) * (n / 0.8);
+}
+
+// An index from a place in units of cells: its floor, clamped; for values
+// clamped first, truncation is the floor, and both go into vectors.
+[[gnu::always_inline]] inline std::int32_t IndexOfUnits(double v, std::int32_t n) {
+    const double c = v < 0 ? 0.0 : v > n - 1 ? double(n - 1) : v;
+    return static_cast<std::int32_t>(c);
+}
+
+// HSV's indices, exactly: the integer quotients as doubles, which for such
+// small integers are exact before their floor.
+[[gnu::always_inline]] inline SpaceIndices HsvIndices(int r, int g, int b, std::int32_t n) {
+    const int mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b)), d = mx - mn;
+    int t = mx == r ? g - b : mx == g ? b - r + 2 * d : r - g + 4 * d;
+    t = t < 0 ? t + 6 * d : t;
+    const double hue = double(n) * t / double(6 * (d > 0 ? d : 1));
+    const double saturation = double(d) * (n - 1) / double(mx > 0 ? mx : 1);
+    return {d == 0 ? 0 : static_cast<std::int32_t>(hue), mx == 0 ? 0 : static_cast<std::int32_t>(saturation),
+            mx * (n - 1) / 255};
+}
+
+template <ColorSpace S>
+[[gnu::always_inline]] inline SpaceIndices IndicesOfLinear(double R, double G, double B, std::int32_t n) {
+    double x[3];
+    if constexpr (S == ColorSpace::Lab)
+        LabUnits(LabOfLinear(R, G, B), n, x);
+    else
+        OklabUnits(OklabOfLinear(R, G, B), n, x);
+    return {IndexOfUnits(x[0], n), IndexOfUnits(x[1], n), IndexOfUnits(x[2], n)};
+}
+
+// The cells of the 256 colours (r, g, b) for every b, in vectors.
+template <ColorSpace S>
+[[gnu::always_inline]] inline void RowCells(int r, int g, std::int32_t n, std::uint32_t* out) {
+    const auto& lin = Linear();
+    for (int b = 0; b < 256; ++b) {
+        SpaceIndices x;
+        if constexpr (S == ColorSpace::Hsv)
+            x = HsvIndices(r, g, b, n);
+        else
+            x = IndicesOfLinear<S>(lin[r], lin[g], lin[b], n);
+        out[b] = std::uint32_t((x.i * n + x.j) * n + x.k);
+    }
+}
+
+// The rows of each space, compiled for the machine's widest vectors too.
+// AVX2 brings no fused multiply-add, so every bit is as in the plain code.
+__attribute__((target_clones("avx2", "default"))) void HsvRow(int r, int g, std::int32_t n, std::uint32_t* out) {
+    RowCells<ColorSpace::Hsv>(r, g, n, out);
+}
+__attribute__((target_clones("avx2", "default"))) void LabRow(int r, int g, std::int32_t n, std::uint32_t* out) {
+    RowCells<ColorSpace::Lab>(r, g, n, out);
+}
+__attribute__((target_clones("avx2", "default"))) void OklabRow(int r, int g, std::int32_t n, std::uint32_t* out) {
+    RowCells<ColorSpace::Oklab>(r, g, n, out);
+}
+
+// sRGB's encoding of linear light, rounded and clamped to 8 bits.
+int Encoded(double linear) {
+    const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.0), 1 / 2.4) - 0.055;
+    return std::clamp(int(std::lround(c * 255)), 0, 255);
+}
+
+Argb FromLinear(double R, double G, double B) {
+    return 0xFF000000u | Argb(Encoded(R)) << 16 | Argb(Encoded(G)) << 8 | Argb(Encoded(B));
+}
+
+// The colour at a cell's centre, brought into the sRGB gamut by clamping.
+Argb CentreColor(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t n) {
+    const double ci = (i + 0.5) / n, cj = (j + 0.5) / n, ck = (k + 0.5) / n;
+    switch (space) {
+    case ColorSpace::Rgb:
+        break;
+    case ColorSpace::Hsv: {
+        // Saturation and value index on N - 1 steps, hue on N.
+        const double h = ci * 6, sat = std::min(1.0, (j + 0.5) / (n - 1)), val = std::min(1.0, (k + 0.5) / (n - 1));
+        const double c = val * sat, x = c * (1 - std::abs(std::fmod(h, 2.0) - 1)), m = val - c;
+        const int sector = int(h) % 6;
+        const double rgb[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}};
+        auto byte = [&](double v) { return Argb(std::clamp(int(std::lround((v + m) * 255)), 0, 255)); };
+        return 0xFF000000u | byte(rgb[sector][0]) << 16 | byte(rgb[sector][1]) << 8 | byte(rgb[sector][2]);
+    }
+    case ColorSpace::Lab: {
+        const double L = ci * 100, a = cj * 256 - 128, b = ck * 256 - 128;
+        const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+        constexpr double d = 6.0 / 29.0;
+        auto inverse = [](double f) { return f > d ? f * f * f : 3 * d * d * (f - 4.0 / 29.0); };
+        const double X = 0.95047 * inverse(fx), Y = 1.0000001 * inverse(fy), Z = 1.08883 * inverse(fz);
+        return FromLinear(3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                          0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z);
+    }
+    case ColorSpace::Oklab: {
+        const double L = ci, a = cj * 0.8 - 0.4, b = ck * 0.8 - 0.4;
+        const double l = L + 0.3963377774 * a + 0.2158037573 * b, m = L - 0.1055613458 * a - 0.0638541728 * b,
+                     s = L - 0.0894841775 * a - 1.2914855480 * b;
+        const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
+        return FromLinear(4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
+                          -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
+                          -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3);
+    }
+    }
+    return 0xFF000000u;
+}
+
+}  // namespace
+
+const ColorSpaceInfo& InfoOf(ColorSpace space) { return Infos[int(space)]; }
+
+std::optional<ColorSpace> ColorSpaceFromId(std::string_view id) {
+    for (const ColorSpace s : AllColorSpaces)
+        if (id == InfoOf(s).id)
+            return s;
+    return std::nullopt;
+}
+
+LabColor CieLabOf(Argb c) { return Lab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+LabColor OklabOf(Argb c) { return Oklab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+
+SpaceIndices IndicesOf(ColorSpace space, Argb c, std::int32_t n) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    const auto& lin = Linear();
+    switch (space) {
+    case ColorSpace::Rgb:
+        return {ChannelIndex(r, n), ChannelIndex(g, n), ChannelIndex(b, n)};
+    case ColorSpace::Hsv:
+        return HsvIndices(r, g, b, n);
+    case ColorSpace::Lab:
+        return IndicesOfLinear<ColorSpace::Lab>(lin[r], lin[g], lin[b], n);
+    case ColorSpace::Oklab:
+        return IndicesOfLinear<ColorSpace::Oklab>(lin[r], lin[g], lin[b], n);
+    }
+    return {};
+}
+
+Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n) {
+    const std::int32_t i = cell / (n * n), j = cell / n % n, k = cell % n;
+    return space == ColorSpace::Rgb ? CellColor(i, j, k, n) : CentreColor(space, i, j, k, n);
+}
+
+CellLookup::CellLookup(ColorSpace space, std::int32_t n) : space_(space), n_(n) {
+    HugePageBuffer table(std::size_t(1) << 26);
+    table_ = reinterpret_cast<std::uint32_t*>(table.Release());
+    Fill();
+}
+
+void CellLookup::Fill() {
+    const ColorSpace space = space_;
+    const std::int32_t n = n_;
+    ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
+        for (std::int32_t r = r0; r < r1; ++r)
+            for (int g = 0; g < 256; ++g) {
+                std::uint32_t* row = table_ + (std::size_t(r) << 16) + (std::size_t(g) << 8);
+                switch (space) {
+                case ColorSpace::Hsv:
+                    HsvRow(r, g, n, row);
+                    break;
+                case ColorSpace::Lab:
+                    LabRow(r, g, n, row);
+                    break;
+                case ColorSpace::Oklab:
+                    OklabRow(r, g, n, row);
+                    break;
+                case ColorSpace::Rgb:
+                    for (int b = 0; b < 256; ++b)
+                        row[b] = std::uint32_t(CellIndex(0xFF000000u | Argb(r) << 16 | Argb(g) << 8 | Argb(b), n));
+                    break;
+                }
+            }
+    });
+}
+
+CellLookup::~CellLookup() { std::free(table_); }
+
+std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n) {
+    if (space == ColorSpace::Rgb)
+        return nullptr;
+    static std::mutex mutex;
+    static std::shared_ptr<const CellLookup> kept;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (kept && (kept->Space() != space || kept->Resolution() != n)) {
+        if (kept.use_count() == 1) {
+            // Filled anew in the same memory: fresh pages cost a fault each.
+            auto& reused = const_cast<CellLookup&>(*kept);
+            reused.space_ = space;
+            reused.n_ = n;
+            reused.Fill();
+        } else {
+            kept.reset();
+        }
+    }
+    if (!kept)
+        kept = std::make_shared<const CellLookup>(space, n);
+    return kept;
+}

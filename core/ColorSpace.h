@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "PixelView.h"
+
+// The spaces whose N x N x N grid the program counts a photo into. RGB is
+// the cube of the described program; the others cut the colours as the eye
+// and photographers reason about them.
+enum class ColorSpace { Rgb, Hsv, Lab, Oklab };
+
+struct ColorSpaceInfo {
+    const char* name;        // as the menu shows it: "RGB", "HSV", "CIELAB", "Oklab"
+    const char* id;          // as the command line takes it: "rgb", "hsv", "lab", "oklab"
+    const char* columns[3];  // the three axes, slowest first: "r", "g", "b"
+};
+
+const ColorSpaceInfo& InfoOf(ColorSpace space);
+std::optional<ColorSpace> ColorSpaceFromId(std::string_view id);
+inline constexpr ColorSpace AllColorSpaces[] = {ColorSpace::Rgb, ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab};
+
+// L, a and b of a colour (alpha ignored): CIELAB (D65, white as the sums of
+// the sRGB matrix's rows) or Oklab, in double precision.
+struct LabColor {
+    double L = 0, a = 0, b = 0;
+};
+LabColor CieLabOf(Argb color);
+LabColor OklabOf(Argb color);
+
+// A colour's three axis indices in the space at resolution n (10 to 100),
+// slowest first, and its cell (i * n + j) * n + k: RGB and HSV exactly in
+// integers, CIELAB and Oklab from their L, a and b, an a or b within 1e-6 of
+// zero counting as zero.
+struct SpaceIndices {
+    std::int32_t i = 0, j = 0, k = 0;
+};
+SpaceIndices IndicesOf(ColorSpace space, Argb color, std::int32_t n);
+inline std::int32_t SpaceCellOf(ColorSpace space, Argb color, std::int32_t n) {
+    const SpaceIndices x = IndicesOf(space, color, n);
+    return (x.i * n + x.j) * n + x.k;
+}
+
+// The colour a cell's shape is drawn in: RGB's CellColor; in the other
+// spaces the colour at the cell's centre, brought into the sRGB gamut by
+// clamping each channel.
+Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n);
+
+// The cell of every 24-bit colour in a space at one resolution, made once
+// (on both cores) and kept, so that counting in any space costs a look-up a
+// pixel.
+class CellLookup {
+public:
+    // The lookup of that space and resolution: the one kept, or made now
+    // (the one kept before is let go). Null for RGB, which needs none.
+    static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n);
+
+    CellLookup(ColorSpace space, std::int32_t n);
+    ~CellLookup();
+    CellLookup(const CellLookup&) = delete;
+    CellLookup& operator=(const CellLookup&) = delete;
+
+    // Indexed by the colour's low 24 bits.
+    const std::uint32_t* Table() const { return table_; }
+    std::uint32_t CellOf(Argb color) const { return table_[color & 0xFFFFFFu]; }
+    ColorSpace Space() const { return space_; }
+    std::int32_t Resolution() const { return n_; }
+
+private:
+    void Fill();
+
+    ColorSpace space_;
+    std::int32_t n_;
+    std::uint32_t* table_ = nullptr;
+};
