@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QStringList>
 
+#include "AidPictures.h"
 #include "ColorCount.h"
 #include "Error.h"
 #include "Files.h"
@@ -21,6 +22,7 @@
 #include "PhotoLoader.h"
 #include "PhotoMarks.h"
 #include "SceneBuild.h"
+#include "ViewAids.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ const char* const Usage =
     "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
     "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] [--space S] -o MASK.png\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
-    "                     [--size WxH] [--rotation X,Y,Z]\n"
+    "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
+    "                     [--background GREY|none]\n"
     "  kelvaro-cli --help\n";
 
 const char* const Help =
@@ -56,13 +59,20 @@ const char* const Help =
     "      in the same colour space (--space).\n"
     "\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--scale S] [--cubes]\n"
-    "                     [--size WxH] [--rotation X,Y,Z]\n"
+    "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
+    "                     [--background GREY|none]\n"
     "      Draws the 3D colour distribution of PHOTO as the 3D window does and\n"
     "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
     "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
     "      W x H pixels (default 1188x900), turned by X, Y and Z degrees about\n"
-    "      the three axes (default 0,0,0), in the colour space of --space. It\n"
-    "      needs OpenGL 3.3, but no display:\n"
+    "      the three axes (default 0,0,0), in the colour space of --space.\n"
+    "      As the 3D window's View menu would: --fit sets the distance at which\n"
+    "      the whole box stays in view at every rotation, --frame draws the\n"
+    "      box's edges and the axis names, --legend the share of three sizes of\n"
+    "      shape in the bottom left corner. The background is white, or the\n"
+    "      grey GREY (0 black to 255 white), or with --background none nothing\n"
+    "      at all (transparent where no shape is). It needs OpenGL 3.3, but no\n"
+    "      display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
     "Only regular files are read: a device or a pipe is refused at once. A\n"
@@ -270,8 +280,8 @@ int RunMask(const QStringList& args, std::ostream& err) {
 int RunRender(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space"}, {"--cubes"},
-               {{"-o", "--output"}}, a, err, code))
+    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space", "--background"},
+               {"--cubes", "--fit", "--frame", "--legend"}, {{"-o", "--output"}}, a, err, code))
         return code;
     RebuildSettings settings;
     if (!ParseResolution(a, settings.Resolution))
@@ -297,6 +307,18 @@ int RunRender(const QStringList& args, std::ostream& err) {
             return BadArguments(err, "the rotation must be three numbers X,Y,Z in degrees");
         rotation = {float(x), float(y), float(z)};
     }
+    Argb background = 0xFFFFFFFFu;
+    const bool transparent = a.Last("--background") == QLatin1String("none");
+    if (a.Has("--background") && !transparent) {
+        int grey = -1;
+        if (!ParseInt(a.Last("--background"), grey) || grey < 0 || grey > 255)
+            return BadArguments(err, "the background must be a grey from 0 to 255, or none");
+        background = GreyOf(grey);
+    }
+    const bool fit = a.flags.count(QStringLiteral("--fit")) > 0;
+    AidSubject aids;
+    aids.Names = a.flags.count(QStringLiteral("--frame")) > 0;
+    aids.Legend = a.flags.count(QStringLiteral("--legend")) > 0;
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o OUT.png)");
 
@@ -308,13 +330,26 @@ int RunRender(const QStringList& args, std::ostream& err) {
         RebuildColorScene(grid, scene, builtCubes, ViewOf(image), settings,
                           [&](const QString& text) { err << "kelvaro-cli: " << text.toStdString() << "\n"; });
         scene.Dummy1.RotationAngle = rotation;
+        if (fit)
+            scene.Dummy1.Position.Z = float(FitWholeBoxDistance(scene, size.width(), size.height()));
+        if (aids.Names)
+            scene.Frame = FrameEdges();
         OffscreenRenderer renderer;
         if (!renderer.Initialize(size)) {
             err << "kelvaro-cli: cannot draw \"" << PathBytes(a.photo).toStdString()
                 << "\": " << renderer.error().toStdString() << "\n";
             return 1;
         }
-        SavePng(renderer.Render(scene, 0xFFFFFFFFu), a.Last("--output"));
+        renderer.Draw(scene, background, transparent);
+        QImage picture = renderer.Read();
+        if (aids.Names || aids.Legend) {
+            aids.Space = settings.Space;
+            aids.Resolution = settings.Resolution;
+            aids.Scale = settings.Scale;
+            aids.Cubes = builtCubes != 0;
+            PaintAids(picture, scene, aids, 1);
+        }
+        SavePng(picture, a.Last("--output"));
         return 0;
     });
 }

@@ -1,6 +1,9 @@
+#include <cstring>
 #include <iostream>
+#include <memory>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "Cli.h"
@@ -8,8 +11,24 @@
 
 int main(int argc, char** argv) {
     // No windowing system: drawing makes its own OpenGL context, so the tool
-    // runs where there is no display.
-    QCoreApplication application(argc, argv);
+    // runs where there is no display. Lettering needs Qt's fonts, which come
+    // with a GUI application; it too draws on no display.
+    bool letters = false;
+    for (int i = 2; i < argc && argc > 1 && std::strcmp(argv[1], "render") == 0; ++i)
+        letters = letters || std::strcmp(argv[i], "--frame") == 0 || std::strcmp(argv[i], "--legend") == 0;
+    std::unique_ptr<QCoreApplication> application;
+    if (letters) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The GUI half's remarks on the session (no runtime folder, say) are
+        // not the tool's to print; only its errors are.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::cerr << text.toLocal8Bit().constData() << "\n";
+        });
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // The arguments as bytes: a photo's name need not be UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)

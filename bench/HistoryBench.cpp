@@ -11,6 +11,7 @@
 
 #include "AppContext.h"
 #include "HistoryFile.h"
+#include "Median.h"
 #include "Unit1.h"
 #include "Unit6.h"
 #include "platform/Dialogs.h"
@@ -24,11 +25,6 @@ public:
     bool OpenFile(QWidget*, QString&) override { return false; }
     void ShellOpen(const QString&) override {}
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 template <class F>
 double Ms(F&& f) {

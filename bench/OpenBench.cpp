@@ -14,6 +14,7 @@
 
 #include "AppContext.h"
 #include "ImageViewer.h"
+#include "Median.h"
 #include "Unit1.h"
 #include "Unit4.h"
 #include "Viewport3D.h"
@@ -42,11 +43,6 @@ public:
         return false;
     }
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

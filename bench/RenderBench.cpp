@@ -5,16 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "Median.h"
 #include "OffscreenRenderer.h"
 #include "SceneBuild.h"
 #include "SceneRenderer.h"
 
 namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Frames as the animation draws them: the view turns between frames; with
 // `changed`, the shapes change too (a blink), so they are uploaded again.

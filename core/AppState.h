@@ -8,6 +8,7 @@
 #include "ColorGrid.h"
 #include "ImageFitMapper.h"
 #include "PhotoMarks.h"
+#include "ViewAids.h"
 
 inline constexpr double RotateStep = 2.0;
 inline constexpr double ShiftStep = 5.0;
@@ -28,6 +29,9 @@ struct AppState {
     std::int32_t DayNightSpeed = 1;
     // The colour space the next rebuild cuts; kept while photos change.
     ColorSpace Space = ColorSpace::Rgb;
+    // The shape scale of the last rebuild, which the size legend tells of.
+    double BuiltScale = 50;
+    ViewAidOptions Aids;
     ColorGrid Grid;
     // The raw pixel count of every cell at the last rebuild, and its total.
     CellCounts GridCounts;

@@ -56,6 +56,12 @@ struct AxisCylinder {
     float Thickness = 0.5f;
 };
 
+// Thin lines of one colour, each from Ends[2i] to Ends[2i + 1].
+struct LineSet {
+    Argb Color = 0xFF8C8C8Cu;
+    std::vector<Vec3f> Ends;
+};
+
 // The retained scene of the 3D window. Shapes and materials are records in
 // pools, referenced by handle; creating and releasing them allocates nothing
 // once the pools have grown. Every change of a shape or material bumps
@@ -73,6 +79,8 @@ public:
     // brings its own axes instead.
     bool RgbAxes = true;
     std::vector<AxisCylinder> SpaceAxes;
+    // The box's edges, when the view shows its frame: one draw for all.
+    LineSet Frame;
 
     SceneHandle CreateMaterial();
     void DestroyMaterial(SceneHandle material);

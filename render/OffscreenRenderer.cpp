@@ -115,10 +115,10 @@ bool OffscreenRenderer::Initialize(QSize size) {
     return true;
 }
 
-void OffscreenRenderer::Draw(const SceneModel& scene, Argb background) {
+void OffscreenRenderer::Draw(const SceneModel& scene, Argb background, bool transparent) {
     if (!renderer_ || !MakeCurrent())
         return;
-    renderer_->Render(scene, size_, background);
+    renderer_->Render(scene, size_, background, transparent);
     renderer_->Finish();
 }
 

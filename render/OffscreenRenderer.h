@@ -23,8 +23,9 @@ public:
     bool Initialize(QSize size);
     const QString& error() const { return error_; }
 
-    // Draws the scene and waits until the drawing is done.
-    void Draw(const SceneModel& scene, Argb background);
+    // Draws the scene and waits until the drawing is done; over nothing
+    // (alpha 0) when transparent.
+    void Draw(const SceneModel& scene, Argb background, bool transparent = false);
     QImage Read();
     QImage Render(const SceneModel& scene, Argb background) {
         Draw(scene, background);

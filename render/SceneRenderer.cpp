@@ -248,6 +248,13 @@ bool SceneRenderer::Initialize() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
 
+    glGenVertexArrays(1, &frameVao_);
+    glBindVertexArray(frameVao_);
+    glGenBuffers(1, &frameBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, frameBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3f), nullptr);
+
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     uploadedScene_ = nullptr;
@@ -293,13 +300,13 @@ void SceneRenderer::SetLights(GlProgram& program, const SceneModel& scene, const
     program.Set("uLightColor", colors, 2);
 }
 
-void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background) {
+void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent) {
     if (!ready_)
         return;
     glViewport(0, 0, pixelSize.width(), pixelSize.height());
     float bg[3];
     Unpack(background, bg, 3);
-    glClearColor(bg[0], bg[1], bg[2], 1.0f);
+    glClearColor(bg[0], bg[1], bg[2], transparent ? 0.0f : 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (uploadedScene_ != &scene || uploadedRevision_ != scene.Revision())
@@ -335,6 +342,17 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
         flatProgram_->Set("uModelView", axis);
         glBindVertexArray(lineVao_);
         glDrawArrays(GL_LINES, 0, 2);
+    }
+
+    if (!scene.Frame.Ends.empty()) {
+        static_assert(sizeof(Vec3f) == 3 * sizeof(float), "the ends go to OpenGL as they are");
+        glBindVertexArray(frameVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, frameBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.Frame.Ends.size() * sizeof(Vec3f)), scene.Frame.Ends.data(),
+                     GL_STREAM_DRAW);
+        flatProgram_->Set("uColor", Rgb(scene.Frame.Color));
+        flatProgram_->Set("uModelView", node);
+        glDrawArrays(GL_LINES, 0, GLsizei(scene.Frame.Ends.size()));
     }
 
     if (sphereCount_ > 0) {
@@ -435,10 +453,10 @@ void SceneRenderer::Finish() {
         glFinish();
 }
 
-QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb background) {
+QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent) {
     if (!BeginOffscreen(pixelSize))
         return QImage();
-    Render(scene, pixelSize, background);
+    Render(scene, pixelSize, background, transparent);
     QImage image = ReadOffscreen();
     EndOffscreen();
     return image;
@@ -447,15 +465,15 @@ QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb
 void SceneRenderer::Release() {
     EndOffscreen();
     if (glGetString(GL_VERSION)) {
-        const GLuint arrays[] = {sphereVao_, cubeVao_, cylinderVao_, lineVao_};
-        const GLuint buffers[] = {quadBuffer_, cubeBuffer_, cylinderBuffer_, lineBuffer_, sphereInstances_, cubeInstances_};
+        const GLuint arrays[] = {sphereVao_, cubeVao_, cylinderVao_, lineVao_, frameVao_};
+        const GLuint buffers[] = {quadBuffer_, cubeBuffer_, cylinderBuffer_, lineBuffer_, frameBuffer_, sphereInstances_, cubeInstances_};
         if (ready_ || sphereVao_) {
-            glDeleteVertexArrays(4, arrays);
-            glDeleteBuffers(6, buffers);
+            glDeleteVertexArrays(GLsizei(std::size(arrays)), arrays);
+            glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
         }
     }
-    sphereVao_ = cubeVao_ = cylinderVao_ = lineVao_ = 0;
-    quadBuffer_ = cubeBuffer_ = cylinderBuffer_ = lineBuffer_ = sphereInstances_ = cubeInstances_ = 0;
+    sphereVao_ = cubeVao_ = cylinderVao_ = lineVao_ = frameVao_ = 0;
+    quadBuffer_ = cubeBuffer_ = cylinderBuffer_ = lineBuffer_ = frameBuffer_ = sphereInstances_ = cubeInstances_ = 0;
     sphereProgram_.reset();
     cubeProgram_.reset();
     flatProgram_.reset();

@@ -27,13 +27,14 @@ public:
     bool Initialize();
     bool IsReady() const { return ready_; }
     const QString& error() const { return error_; }
-    // Draws the scene over the background colour into the bound framebuffer;
-    // nothing at all unless initialized.
-    void Render(const SceneModel& scene, QSize pixelSize, Argb background);
+    // Draws the scene over the background colour into the bound framebuffer,
+    // or over nothing (alpha 0) when transparent; nothing at all unless
+    // initialized.
+    void Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent = false);
     // Draws the scene into a framebuffer of its own of that size and reads it
     // back; the framebuffer bound before is bound again. A null image, with
     // the reason in error(), when no framebuffer of that size can be had.
-    QImage RenderImage(const SceneModel& scene, QSize pixelSize, Argb background);
+    QImage RenderImage(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent = false);
     // The same in steps, for drawing many frames into one framebuffer: Begin
     // makes and binds it (false with the reason in error()), Read reads what
     // was drawn, End frees it and binds the one bound before.
@@ -65,8 +66,8 @@ private:
     Offscreen offscreen_;
     QString error_;
     std::unique_ptr<GlProgram> sphereProgram_, cubeProgram_, flatProgram_;
-    unsigned sphereVao_ = 0, cubeVao_ = 0, cylinderVao_ = 0, lineVao_ = 0;
-    unsigned quadBuffer_ = 0, cubeBuffer_ = 0, cylinderBuffer_ = 0, lineBuffer_ = 0;
+    unsigned sphereVao_ = 0, cubeVao_ = 0, cylinderVao_ = 0, lineVao_ = 0, frameVao_ = 0;
+    unsigned quadBuffer_ = 0, cubeBuffer_ = 0, cylinderBuffer_ = 0, lineBuffer_ = 0, frameBuffer_ = 0;
     unsigned sphereInstances_ = 0, cubeInstances_ = 0;
     int sphereCount_ = 0, cubeCount_ = 0, cylinderVertices_ = 0;
     std::uint64_t uploadedRevision_ = ~std::uint64_t(0);

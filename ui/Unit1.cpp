@@ -10,6 +10,7 @@
 #include "Error.h"
 #include "FolderImages.h"
 #include "Paths.h"
+#include "PhotoDrop.h"
 #include "PhotoExplorer.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
@@ -37,6 +38,7 @@ TForm1::TForm1(AppContext& app) : app_(app) {
         label->setText(QStringLiteral(" "));
     s.ImageFit = std::make_unique<ImageFitMapper>();
     Explorer = new PhotoExplorer(app_, ImageViewer1, ExploreLabel);
+    new PhotoDrop(app_, this);
 
     Dialogs& d = app_.dialogs;
     connect(MenuItem2, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem2Click));
@@ -75,6 +77,9 @@ TForm1::TForm1(AppContext& app) : app_(app) {
         connect(item, &QAction::triggered, this,
                 [this, space] { RunGuarded(app_.dialogs, this, [this, space] { ChooseColourSpace(space); }); });
     }
+    // The swatch's own menu copies its colour, as File > Copy colour code does.
+    Rectangle1->addAction(CopyColourItem);
+    Rectangle1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(WholePhotoItem, &QAction::triggered, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
@@ -107,6 +112,10 @@ void TForm1::MenuItem2Click() {
     QString chosen = OpenDialog1.FileName;
     if (!app_.dialogs.OpenFile(this, chosen))
         return;
+    OpenPhoto(chosen);
+}
+
+void TForm1::OpenPhoto(const QString& chosen) {
     OpenDialog1.FileName = chosen;
     // The history is no reason to refuse the user's photo: a failed save is
     // reported and the photo still loads.

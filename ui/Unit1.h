@@ -31,6 +31,8 @@ public:
     PhotoExplorer* Explorer;
 
     void MenuItem2Click();  // File > Open, and the Open button
+    // What File > Open does once a photo is chosen (also a dropped photo).
+    void OpenPhoto(const QString& path);
     void MenuItem4Click();  // File > Exit
     void UpdateImagesListExecute();
     void FindPosInListExecute();

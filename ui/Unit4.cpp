@@ -7,7 +7,9 @@
 #include "Error.h"
 #include "PhotoExplorer.h"
 #include "PhotoLoader.h"
+#include "PhotoDrop.h"
 #include "ShapeGestures.h"
+#include "ViewTools.h"
 #include "SceneBuild.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -49,6 +51,21 @@ TForm4::TForm4(AppContext& app) : app_(app) {
         Guard([&] { Viewport3D1MouseMove(buttons, float(x), float(y)); });
     });
     connect(Viewport3D1, &Viewport3D::MouseWheel, this, [this](int delta) { Guard([&] { FormMouseWheel(delta); }); });
+    new PhotoDrop(app_, this);
+    // The main menu's view tools act on this window's view.
+    Tools = new ViewTools(app_, Viewport3D1);
+    TForm1* f1 = app_.Form1;
+    const std::pair<QAction*, void (ViewTools::*)()> commands[] = {{f1->SaveViewItem, &ViewTools::SaveView},
+                                                                   {f1->ExportCellsItem, &ViewTools::ExportCells},
+                                                                   {f1->CopyColourItem, &ViewTools::CopyColour},
+                                                                   {f1->FitCubeItem, &ViewTools::FitWholeCube}};
+    for (const auto& [item, command] : commands)
+        connect(item, &QAction::triggered, this, [this, command = command] { Guard([&] { (Tools->*command)(); }); });
+    const std::pair<QAction*, void (ViewTools::*)(bool)> toggles[] = {{f1->FrameItem, &ViewTools::SetFrame},
+                                                                      {f1->FixedBackgroundItem, &ViewTools::SetFixedBackground},
+                                                                      {f1->SizeLegendItem, &ViewTools::SetSizeLegend}};
+    for (const auto& [item, toggle] : toggles)
+        connect(item, &QAction::toggled, this, [this, toggle = toggle](bool on) { Guard([&] { (Tools->*toggle)(on); }); });
     Gestures = new ShapeGestures(app_, Viewport3D1, Scene);
     connect(Gestures, &ShapeGestures::Clicked, this, [this](std::int32_t cell, bool shift) {
         Guard([&] { app_.Form1->Explorer->ShapeClicked(cell, shift); });
@@ -97,6 +114,7 @@ void TForm4::Rebuild() {
     AnalyzeImageExecute();
     CreateSpheresExecute();
     s.BuiltCubes = s.UseCubes;
+    s.BuiltScale = TrackBar5->Value();
     const ShapeLook look = ComputeLook(TrackBar5->Value(), grid.Resolution, app_.Form3->TrackBar5->Value(),
                                        app_.Form3->TrackBar6->Value());
     PlaceShapes(grid, Scene, s.UseCubes, look, [this](const QString& text) { app_.dialogs.ShowMessage(this, text); });
@@ -160,9 +178,12 @@ void TForm4::Timer1Timer() {
     const std::uint64_t revision = Scene.Revision();
     const Vec3f angles = Dummy1.RotationAngle;
     BlinkStep(Blink, app_.Form1->Rectangle1->FillColor(), s.Grid, Scene, s.UseCubes);
-    Argb background = Viewport3D1->Color();
-    DayNightStep(s.DayNightSpeed, background);
-    Viewport3D1->SetColor(background);
+    // A fixed background holds the day-night cycle where it is.
+    if (!s.Aids.FixedBackground) {
+        Argb background = Viewport3D1->Color();
+        DayNightStep(s.DayNightSpeed, background);
+        Viewport3D1->SetColor(background);
+    }
     if (!s.AnimationPaused)
         RotationStep(Dummy1.RotationAngle, app_.Form3->TrackBar1->Value(), app_.Form3->TrackBar2->Value(),
                      app_.Form3->TrackBar3->Value());

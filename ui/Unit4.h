@@ -7,6 +7,7 @@
 
 struct AppContext;
 class ShapeGestures;
+class ViewTools;
 class Timer;
 
 // "3D color distribution": the colour grid of the current photo as a scene
@@ -28,6 +29,8 @@ public:
     float LastMouseY = 0;
     // Names the shape under the pointer, passes clicks on shapes on.
     ShapeGestures* Gestures;
+    // Saves the view, exports the grid, and the aids for reading the view.
+    ViewTools* Tools;
 
     void Action1Execute();  // the full rebuild
     void DeleteSpheresExecute();

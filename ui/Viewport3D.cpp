@@ -40,6 +40,22 @@ void Viewport3D::paintGL() {
     static const SceneModel empty;
     renderer_->Render(scene_ ? *scene_ : empty, QSize(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF())),
                       color_);
+    if (afterFrame_)
+        afterFrame_();
+}
+
+QImage Viewport3D::Picture(QSize pixelSize, bool background) {
+    static const SceneModel empty;
+    if (!renderer_->IsReady())
+        return QImage();
+    makeCurrent();
+    QImage image = renderer_->RenderImage(scene_ ? *scene_ : empty, pixelSize, color_, !background);
+    doneCurrent();
+    return image;
+}
+
+QString Viewport3D::PictureError() const {
+    return renderer_->IsReady() ? renderer_->error() : QStringLiteral("The 3D view has not been drawn yet.");
 }
 
 void Viewport3D::ReleaseGL() {

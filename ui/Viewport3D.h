@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QOpenGLWidget>
@@ -21,6 +22,13 @@ public:
     void SetColor(std::uint32_t argb);
     // Why the view cannot be drawn; empty while it can.
     const QString& Failure() const { return failure_; }
+    // The scene drawn anew at pixelSize (not the screen's picture scaled),
+    // over the background or over nothing; a null image, with the reason in
+    // PictureError(), when it cannot be.
+    QImage Picture(QSize pixelSize, bool background);
+    QString PictureError() const;
+    // Called after every frame, to move what is drawn over the view.
+    void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double x, double y);
@@ -44,4 +52,5 @@ private:
     std::uint32_t color_ = 0xFFFFFFFFu;
     QString failure_;
     QLabel* failureLabel_ = nullptr;
+    std::function<void()> afterFrame_;
 };

@@ -115,6 +115,56 @@ TEST(Cli, RenderDrawsTheDistributionToAPng) {
     EXPECT_TRUE(missing.err.contains("none.jpg"));
 }
 
+TEST(Cli, RenderBackgroundsAndAids) {
+    QTemporaryDir dir;
+    QImage photo(8, 8, QImage::Format_ARGB32);
+    photo.fill(0xFFFF8000u);
+    const QString in = dir.filePath("orange.png"), out = dir.filePath("view.png");
+    ASSERT_TRUE(photo.save(in));
+    auto render = [&](QStringList options) {
+        QFile::remove(out);
+        const CliRun run = Cli(QStringList{"render", in, "-o", out, "--size", "200x150"} + options);
+        EXPECT_EQ(run.exitCode, 0) << options.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        return QImage(out).convertToFormat(QImage::Format_ARGB32);
+    };
+    auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_EQ(render({}).pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(render({"--background", "90"}).pixel(1, 1), 0xFF5A5A5Au);
+    const QImage bare = render({"--background=none"});
+    EXPECT_EQ(qAlpha(bare.pixel(1, 1)), 0);
+    int opaqueOrange = 0;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x) {
+            const QRgb c = bare.pixel(x, y);
+            opaqueOrange += qAlpha(c) == 255 && qRed(c) > qGreen(c) + 40 && qGreen(c) > qBlue(c) + 20;
+        }
+    EXPECT_GT(opaqueOrange, 20) << "the lit shape, opaque";
+    // The frame's grey edges and lettered names; the legend in its corner.
+    const QImage plain = render({"--fit"}), framed = render({"--fit", "--frame"}), legend = render({"--fit", "--legend"});
+    EXPECT_EQ(count(plain, 0xFF8C8C8Cu), 0);
+    EXPECT_GT(count(framed, 0xFF8C8C8Cu), 100);
+    EXPECT_GT(count(framed, 0xFF141414u), 10) << "dark letters";
+    int cornerApart = 0;
+    for (int y = 100; y < 150; ++y)
+        for (int x = 0; x < 60; ++x)
+            cornerApart += legend.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_GT(cornerApart, 500);
+    // Fit moves the box away: the default distance shows less of it.
+    EXPECT_NE(render({}), plain);
+
+    for (const char* bad : {"256", "-1", "grey", ""}) {
+        const CliRun r = Cli({"render", in, "-o", out, "--background", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+    }
+}
+
 // The pixel count of each cell in the tool's grid CSV.
 std::map<int, quint64> GridOf(const QString& csv) {
     std::map<int, quint64> cells;

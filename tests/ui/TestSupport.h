@@ -31,11 +31,29 @@ public:
     }
 
     void ShellOpen(const QString& target) override { opened.append(target); }
+    bool SaveFile(QWidget*, const QString&, const QStringList& filters, QString& fileName, int& filter) override {
+        saveFilters = filters;
+        if (nextSave.isEmpty())
+            return false;
+        fileName = nextSave;
+        filter = nextSaveFilter;
+        return true;
+    }
+    bool ChooseGrey(QWidget*, int& level) override {
+        if (nextGrey < 0)
+            return false;
+        level = nextGrey;
+        return true;
+    }
 
     QStringList messages;
     QStringList opened;
     QStringList errors;
     QString nextOpen;  // empty: the user cancels
+    QString nextSave;  // empty: the user cancels
+    int nextSaveFilter = 0;
+    QStringList saveFilters;
+    int nextGrey = -1;  // below 0: the user cancels
     // Runs while a message box is open, as timers do.
     std::function<void()> whileMessageShown;
     int openCalls = 0;

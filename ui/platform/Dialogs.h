@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,6 +17,18 @@ public:
     virtual bool OpenFile(QWidget* parent, QString& fileName) = 0;
     // The desktop's "open" on a local file or a web address; the outcome is not looked at.
     virtual void ShellOpen(const QString& fileOrAddress) = 0;
+    // The file-save dialog, starting at fileName, offering filters; false
+    // when cancelled, else the file and the index of the filter chosen.
+    virtual bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, QString& fileName,
+                          int& filter) {
+        (void)parent, (void)title, (void)filters, (void)fileName, (void)filter;
+        return false;
+    }
+    // A colour chosen, starting at grey level; false when cancelled, else its grey.
+    virtual bool ChooseGrey(QWidget* parent, int& level) {
+        (void)parent, (void)level;
+        return false;
+    }
 };
 
 class QtDialogs final : public Dialogs {
@@ -24,4 +37,7 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     bool OpenFile(QWidget* parent, QString& fileName) override;
     void ShellOpen(const QString& fileOrAddress) override;
+    bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, QString& fileName,
+                  int& filter) override;
+    bool ChooseGrey(QWidget* parent, int& level) override;
 };

@@ -1,0 +1,289 @@
+#include <cmath>
+#include <memory>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "AppContext.h"
+#include "ColorSpace.h"
+#include "ImageViewer.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Unit6.h"
+#include "ViewAids.h"
+#include "ViewTools.h"
+#include "Viewport3D.h"
+#include "platform/Timer.h"
+
+using namespace testsupport;
+
+// Keeping and sharing what is seen: the view saved, the grid exported, the
+// colour copied, photos dropped; and the aids that make the view read.
+class ViewToolsWindowTest : public ProgramTest {
+    Q_OBJECT
+
+    TForm1* f1 = nullptr;
+    TForm4* f4 = nullptr;
+
+    static QImage Photo() {
+        QImage image(90, 60, QImage::Format_ARGB32);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 90; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / 89, y * 255 / 59, x < 45 ? 40 : 220));
+        return image;
+    }
+
+    QString PhotoPath() const { return dir->filePath("photo.png"); }
+
+    QByteArray Read(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The command-line tool's grid of the same photo.
+    QByteArray CliGrid(const QStringList& options) const {
+        QProcess process;
+        process.start(QStringLiteral(KELVARO_CLI), QStringList{"grid", PhotoPath()} + options);
+        process.waitForFinished(60000);
+        return process.readAllStandardOutput();
+    }
+
+    void SaveScreenshot(const QImage& image, const QString& name) {
+        const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            image.save(folder + "/" + name + ".png");
+    }
+
+    // The drop of files on a window, as a file manager sends it.
+    static void Drop(QWidget* window, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+    }
+
+private slots:
+    void init() {
+        StartProgram();
+        f1 = app->Form1;
+        f4 = app->Form4;
+        f4->Timer1->SetEnabled(false);
+        QVERIFY(SavePng(Photo(), PhotoPath()));
+        f1->show();
+        program->Open(PhotoPath());
+        QVERIFY(app->State.SceneReady);
+        QVERIFY(QTest::qWaitForWindowExposed(f4));
+    }
+
+    void cleanup() { StopProgram(); }
+
+    // The export is the command-line tool's grid of the same photo, in the
+    // same resolution, space and region.
+    void exportedCellsAreTheToolsGrid() {
+        const QString csv = dir->filePath("cells.csv");
+        dialogs->nextSave = dir->filePath("cells");  // the ending comes by itself
+        f1->ExportCellsItem->trigger();
+        QCOMPARE(Read(csv), CliGrid({}));
+        f1->SpaceHsvItem->trigger();
+        f4->TrackBar3->setValue(20);
+        f4->Action1Execute();
+        app->State.Region = {10, 5, 40, 30};
+        f4->Action1Execute();
+        f1->ExportCellsItem->trigger();
+        QCOMPARE(Read(csv), CliGrid({"--resolution", "20", "--space", "hsv", "--region", "10,5,40,30"}));
+        // A file that cannot be written: an error naming it, nothing left behind.
+        dialogs->nextSave = dir->filePath("missing/cells.csv");
+        f1->ExportCellsItem->trigger();
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors[0].contains(dir->filePath("missing/cells.csv")), qPrintable(dialogs->errors[0]));
+        QCOMPARE(QDir(dir->path()).entryList({"*.csv*", ".*csv*"}, QDir::Files | QDir::Hidden), QStringList{"cells.csv"});
+    }
+
+    // Twice the size is drawn anew: the same picture, with twice the detail.
+    void savedViewsAtTheirSizes() {
+        f4->resize(700, 560);
+        QCoreApplication::processEvents();
+        const QString png = dir->filePath("view.png");
+        dialogs->nextSave = png;
+        QCOMPARE(dialogs->nextSaveFilter, 0);
+        f1->SaveViewItem->trigger();
+        QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join('\n')));
+        QCOMPARE(dialogs->saveFilters.size(), 6);
+        const QImage one(png);
+        QCOMPARE(one.size(), f4->Viewport3D1->size());
+        dialogs->nextSaveFilter = 1;  // twice the size
+        f1->SaveViewItem->trigger();
+        const QImage two = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(two.size(), one.size() * 2);
+        SaveScreenshot(two, "saved-2x");
+        // Averaged back to the window's size it is the same picture...
+        double difference = 0;
+        int notFlat = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) {
+                const QRgb a = two.pixel(2 * x, 2 * y), b = two.pixel(2 * x + 1, 2 * y), c = two.pixel(2 * x, 2 * y + 1),
+                           d = two.pixel(2 * x + 1, 2 * y + 1);
+                const int mean = (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d)) / 4;
+                difference += std::abs(mean - qGreen(one.pixel(x, y)));
+                notFlat += !(a == b && b == c && c == d);
+            }
+        QVERIFY2(difference / (one.width() * one.height()) < 4, qPrintable(QString::number(difference)));
+        // ...and not the small one made large: its 2 x 2 blocks are not all flat.
+        QVERIFY(notFlat > 500);
+        // Without the background: nothing where no shape is, the shapes opaque.
+        dialogs->nextSaveFilter = 3;
+        f1->SaveViewItem->trigger();
+        const QImage bare = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(bare.pixel(2, 2)), 0);
+        int opaque = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                opaque += qAlpha(bare.pixel(x, y)) == 255;
+        QVERIFY(opaque > 1000);
+    }
+
+    void aDroppedPhotoOpensAsFileOpenWould() {
+        const QString other = dir->filePath("other.png");
+        QVERIFY(SavePng(Filled(4, 4, 0xFF00FF00u), other));
+        Drop(f1, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(PhotoPath())});
+        QCOMPARE(f1->OpenDialog1.FileName, other);
+        QCOMPARE(f1->ImageViewer1->Bitmap().pixel(0, 0), 0xFF00FF00u);
+        QCOMPARE(app->Form6->Entries().last(), other);
+        Drop(f4, {QUrl::fromLocalFile(PhotoPath())});  // on the 3D window too
+        QCOMPARE(f1->OpenDialog1.FileName, PhotoPath());
+        QCOMPARE(app->Form6->Entries().size(), 2);
+        Drop(f1, {QUrl::fromLocalFile(dir->path())});
+        Drop(f1, {QUrl(QStringLiteral("https://example.com/photo.jpg"))});
+        QCOMPARE(dialogs->messages.size(), 2);
+        QVERIFY(dialogs->messages[0].contains(dir->path()) && dialogs->messages[0].contains("folder"));
+        QCOMPARE(f1->OpenDialog1.FileName, PhotoPath());
+        QCOMPARE(app->Form6->Entries().size(), 2);
+    }
+
+    void theColourUnderThePointerIsCopied() {
+        const QRect fitted = f1->ImageViewer1->FittedRect();
+        f1->ImageViewer1MouseMove(fitted.left() + 2, fitted.top() + 2);  // pixel (0, 0): 0, 0, 40
+        f1->CopyColourItem->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#000028"));
+        QVERIFY(f1->Rectangle1->actions().contains(f1->CopyColourItem));
+        QCOMPARE(f1->Rectangle1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    }
+
+    // Fit whole cube: every corner of the box in view, at every rotation.
+    void fitWholeCubeShowsEveryCorner() {
+        f4->Dummy1.Position.X = 60;
+        f1->FitCubeItem->trigger();
+        QCOMPARE(f4->TrackBar4->Value(), double(f4->Dummy1.Position.Z));
+        QVERIFY(f4->Dummy1.Position.Z > 100);
+        const QSize view = f4->Viewport3D1->size();
+        for (const Vec3f& turn : {Vec3f{0, 0, 0}, Vec3f{35, 45, 0}, Vec3f{-60, 10, 80}, Vec3f{120, -150, 33}}) {
+            f4->Dummy1.RotationAngle = turn;
+            for (const float x : {-128.0f, 128.0f})
+                for (const float y : {-128.0f, 128.0f})
+                    for (const float z : {-128.0f, 128.0f}) {
+                        double px, py;
+                        QVERIFY(ProjectToView(f4->Scene, {x, y, z}, view.width(), view.height(), px, py));
+                        QVERIFY(px >= 0 && px < view.width() && py >= 0 && py < view.height());
+                    }
+        }
+    }
+
+    // A fixed background stays at its grey while the day-night cycle waits.
+    void aFixedBackgroundHoldsTheCycle() {
+        f4->Viewport3D1->SetColor(0xFFC8C8C8u);
+        dialogs->nextGrey = 90;
+        f1->FixedBackgroundItem->trigger();
+        QVERIFY(app->State.Aids.FixedBackground);
+        QCOMPARE(f4->Viewport3D1->Color(), 0xFF5A5A5Au);
+        for (int i = 0; i < 5; ++i)
+            f4->Timer1Timer();
+        QCOMPARE(f4->Viewport3D1->Color(), 0xFF5A5A5Au);
+        f1->FixedBackgroundItem->trigger();
+        QCOMPARE(f4->Viewport3D1->Color(), 0xFFC8C8C8u);
+        f4->Timer1Timer();
+        QVERIFY(f4->Viewport3D1->Color() != 0xFFC8C8C8u);  // the cycle goes on
+        dialogs->nextGrey = -1;  // the choice cancelled: nothing changes
+        f1->FixedBackgroundItem->trigger();
+        QVERIFY(!f1->FixedBackgroundItem->isChecked());
+        QVERIFY(!app->State.Aids.FixedBackground);
+    }
+
+    // For a person to look at: the frame with its names and the size legend.
+    void theAidsOnTheView() {
+        f1->FrameItem->trigger();
+        f1->SizeLegendItem->trigger();
+        QCOMPARE(f4->Scene.Frame.Ends.size(), std::size_t(24));
+        f4->Dummy1.RotationAngle = {25, -35, 0};
+        f1->FitCubeItem->trigger();
+        const QImage picture = f4->Tools->Picture(1, true);
+        SaveScreenshot(picture, "aids-rgb");
+        f1->SpaceLabItem->trigger();
+        SaveScreenshot(f4->Tools->Picture(1, true), "aids-lab");
+        // The frame's grey shows on white and black alike.
+        int frame = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                frame += picture.pixel(x, y) == 0xFF8C8C8Cu;
+        QVERIFY(frame > 200);
+        f1->FrameItem->trigger();
+        QVERIFY(f4->Scene.Frame.Ends.empty());
+    }
+
+    // The command line draws what the window saves, aids and fit included.
+    void theSavedViewIsTheToolsRender() {
+        f4->Viewport3D1->SetColor(0xFFFFFFFFu);
+        f1->FrameItem->trigger();
+        f1->SizeLegendItem->trigger();
+        f4->Dummy1.RotationAngle = {25, -35, 0};
+        f1->FitCubeItem->trigger();
+        const QImage window = f4->Tools->Picture(1, true).convertToFormat(QImage::Format_ARGB32);
+        const QSize size = window.size();
+        auto render = [&](const QStringList& aids) {
+            const QString out = dir->filePath("cli.png");
+            QFile::remove(out);
+            QProcess process;
+            process.start(QStringLiteral(KELVARO_CLI),
+                          QStringList{"render", PhotoPath(), "-o", out, "--size",
+                                      QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "--rotation",
+                                      "25,-35,0", "--fit"} + aids);
+            process.waitForFinished(60000);
+            return QImage(out).convertToFormat(QImage::Format_ARGB32);
+        };
+        // Pixels that differ by more than a rounding of the two OpenGL contexts.
+        auto differing = [&](const QImage& other) {
+            int count = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = window.pixel(x, y), b = other.pixel(x, y);
+                    count += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 8;
+                }
+            return count;
+        };
+        const QImage same = render({"--frame", "--legend"});
+        QCOMPARE(same.size(), size);
+        SaveScreenshot(window, "window-aids");
+        SaveScreenshot(same, "cli-aids");
+        QVERIFY2(differing(same) < size.width() * size.height() / 1000, qPrintable(QString::number(differing(same))));
+        // Without the names, the legend or the fit the pictures part.
+        for (const QStringList& fewer : {QStringList{"--frame"}, QStringList{"--legend"}}) {
+            const int apart = differing(render(fewer));
+            QVERIFY2(apart > 300, qPrintable(fewer.join(' ') + QStringLiteral(": %1").arg(apart)));
+        }
+    }
+};
+
+QTEST_MAIN(ViewToolsWindowTest)
+#include "ViewToolsWindowTest.moc"

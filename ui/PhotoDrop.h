@@ -1,0 +1,20 @@
+#pragma once
+#include <QObject>
+
+struct AppContext;
+class QWidget;
+
+// A photo dragged from a file manager and dropped on a window opens as File >
+// Open would open it (into the history too); of several, the first. A folder
+// or anything that is no file opens nothing and says so.
+class PhotoDrop : public QObject {
+public:
+    PhotoDrop(AppContext& app, QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppContext& app_;
+    QWidget* window_;
+};

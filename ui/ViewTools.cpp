@@ -1,0 +1,222 @@
+#include "ViewTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegion>
+
+#include "AidPictures.h"
+#include "AppContext.h"
+#include "Error.h"
+#include "Files.h"
+#include "GridCsv.h"
+#include "SceneBuild.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Viewport3D.h"
+#include "ViewAids.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// Drawn over the 3D view, letting the mouse through to it.
+class Overlay : public QWidget {
+public:
+    Overlay(QWidget* view, std::function<void(QPainter&)> paint) : QWidget(view), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        view->installEventFilter(this);
+        resize(view->size());
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paint_(p);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resize(parentWidget()->size());
+        return false;
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+// The file the user picked, with the ending its kind asks for.
+QString WithEnding(QString path, const QString& ending) {
+    if (!path.endsWith(ending, Qt::CaseInsensitive))
+        path += ending;
+    return path;
+}
+
+// Beside the photo, named after it.
+QString Suggested(const AppContext& app, const QString& tail) {
+    const QFileInfo photo(app.Form1->OpenDialog1.FileName);
+    return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
+}
+
+}  // namespace
+
+ViewTools::ViewTools(AppContext& app, Viewport3D* view)
+    : QObject(view), app_(app), overlay_(new Overlay(view, [this](QPainter& p) {
+          for (const AidPiece& piece : shown_)
+              p.drawImage(piece.At, piece.Image);
+      })) {
+    overlay_->lower();  // under the box that names the shape under the pointer
+    view->SetAfterFrame([this] { MovePieces(); });
+}
+
+void ViewTools::ShowOverlay() {
+    const ViewAidOptions& aids = app_.State.Aids;
+    overlay_->setVisible(aids.Frame || aids.SizeLegend);
+    MovePieces();
+}
+
+void ViewTools::MovePieces() {
+    if (overlay_->isHidden())
+        return;
+    std::vector<AidPiece> pieces =
+        pictures_.Pieces(app_.Form4->Scene, Subject(), overlay_->size(), 1, overlay_->devicePixelRatioF());
+    // Only what moved or changed is painted again: the overlay costs a frame
+    // little more than the pixels of its letters.
+    auto same = [](const AidPiece& a, const AidPiece& b) { return a.At == b.At && a.Image.cacheKey() == b.Image.cacheKey(); };
+    auto notAmong = [&](const std::vector<AidPiece>& these, QRegion& region, const std::vector<AidPiece>& those) {
+        for (const AidPiece& piece : these)
+            if (std::none_of(those.begin(), those.end(), [&](const AidPiece& other) { return same(piece, other); }))
+                region += piece.Area();
+    };
+    QRegion dirty;
+    notAmong(shown_, dirty, pieces);
+    notAmong(pieces, dirty, shown_);
+    shown_ = std::move(pieces);
+    if (!dirty.isEmpty())
+        overlay_->update(dirty);
+}
+
+AidSubject ViewTools::Subject() const {
+    const AppState& s = app_.State;
+    return {s.Grid.Space, s.Grid.Resolution, s.BuiltScale, s.BuiltCubes != 0, s.Aids.Frame, s.Aids.SizeLegend};
+}
+
+QImage ViewTools::Picture(int factor, bool background) {
+    Viewport3D* view = app_.Form4->Viewport3D1;
+    const QSize size = view->size() * factor;
+    QImage picture = view->Picture(size, background);
+    if (picture.isNull())
+        throw KelvaroError(QStringLiteral("The 3D view could not be drawn at %1 x %2 pixels. %3")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(view->PictureError()));
+    PaintAids(picture, app_.Form4->Scene, Subject(), factor);
+    return picture;
+}
+
+void ViewTools::SaveView() {
+    const QStringList filters = {
+        QStringLiteral("PNG at the window's size (*.png)"), QStringLiteral("PNG at twice the size (*.png)"),
+        QStringLiteral("PNG at four times the size (*.png)"),
+        QStringLiteral("PNG at the window's size, no background (*.png)"),
+        QStringLiteral("PNG at twice the size, no background (*.png)"),
+        QStringLiteral("PNG at four times the size, no background (*.png)")};
+    QString path = Suggested(app_, QStringLiteral("-3d.png"));
+    int filter = 0;
+    if (!app_.dialogs.SaveFile(app_.Form4, QStringLiteral("Save view as PNG"), filters, path, filter))
+        return;
+    path = WithEnding(path, QStringLiteral(".png"));
+    const BusyCursor busy;
+    const int factors[] = {1, 2, 4};
+    const QImage picture = Picture(factors[filter % 3], filter < 3);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80);  // quicker than the most compact, a picture of 17 megapixels included
+    if (!writer.write(picture))
+        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The picture could not be encoded as PNG.").arg(path));
+    ReplaceFile(path, bytes);
+}
+
+void ViewTools::ExportCells() {
+    const AppState& s = app_.State;
+    if (s.GridCounts.perCell.empty()) {
+        app_.dialogs.ShowMessage(app_.Form1, QStringLiteral("There are no cells to export before a photo is shown."));
+        return;
+    }
+    QString path = Suggested(app_, QStringLiteral("-cells.csv"));
+    int filter = 0;
+    if (!app_.dialogs.SaveFile(app_.Form1, QStringLiteral("Export cells as CSV"), {QStringLiteral("CSV (*.csv)")}, path,
+                               filter))
+        return;
+    path = WithEnding(path, QStringLiteral(".csv"));
+    std::ostringstream text;
+    WriteGridCsv(s.GridCounts, s.Grid.Resolution, text, s.Grid.Space);
+    const std::string csv = text.str();
+    ReplaceFile(path, QByteArray(csv.data(), qsizetype(csv.size())));
+}
+
+void ViewTools::CopyColour() {
+    const Argb color = app_.Form1->Rectangle1->FillColor() & 0xFFFFFFu;
+    QGuiApplication::clipboard()->setText(QLatin1Char('#') +
+                                          QString::number(color, 16).rightJustified(6, QLatin1Char('0')).toUpper());
+}
+
+void ViewTools::FitWholeCube() {
+    AppState& s = app_.State;
+    if (!s.SceneReady)
+        return;
+    TForm4* f4 = app_.Form4;
+    const QSize size = f4->Viewport3D1->size();
+    f4->Dummy1.Position.Z = float(FitWholeBoxDistance(f4->Scene, size.width(), size.height()));
+    {
+        const SyncingTrackBarsScope syncing(s);
+        f4->TrackBar4->setValue(f4->Dummy1.Position.Z);
+    }
+    f4->Viewport3D1->update();
+}
+
+void ViewTools::SetFrame(bool on) {
+    app_.State.Aids.Frame = on;
+    app_.Form4->Scene.Frame = on ? FrameEdges() : LineSet();
+    app_.Form4->Viewport3D1->update();
+    ShowOverlay();
+}
+
+void ViewTools::SetFixedBackground(bool on) {
+    ViewAidOptions& aids = app_.State.Aids;
+    Viewport3D* view = app_.Form4->Viewport3D1;
+    if (on == aids.FixedBackground)
+        return;
+    if (on) {
+        int grey = aids.BackgroundGrey;
+        if (!app_.dialogs.ChooseGrey(app_.Form1, grey)) {
+            app_.Form1->FixedBackgroundItem->setChecked(false);
+            return;
+        }
+        aids.BackgroundGrey = grey;
+        // The day-night cycle waits where it is.
+        pausedBackground_ = view->Color();
+        view->SetColor(GreyOf(grey));
+    } else {
+        view->SetColor(pausedBackground_);
+    }
+    aids.FixedBackground = on;
+}
+
+void ViewTools::SetSizeLegend(bool on) {
+    app_.State.Aids.SizeLegend = on;
+    ShowOverlay();
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QObject>
+#include <QWidget>
+
+#include "AidPictures.h"
+#include "PixelView.h"
+
+struct AppContext;
+class QPainter;
+class Viewport3D;
+
+// Keeping and sharing what the 3D view shows, and the aids that make it read
+// at once: the view saved as a picture, the grid exported, the colour under
+// the pointer copied, the box's frame with its axis names, a steady
+// background, a legend of sizes, and a distance that shows the whole box.
+// The menu items are the main window's; the view is the 3D window's.
+class ViewTools : public QObject {
+    Q_OBJECT
+public:
+    ViewTools(AppContext& app, Viewport3D* view);
+
+    void SaveView();      // File > Save view as PNG...
+    void ExportCells();   // File > Export cells as CSV...
+    void CopyColour();    // File > Copy colour code, and the swatch's menu
+    void FitWholeCube();  // View > Fit whole cube
+    void SetFrame(bool on);            // View > Frame and axis names
+    void SetFixedBackground(bool on);  // View > Fixed background
+    void SetSizeLegend(bool on);       // View > Size legend
+
+    // The view at factor times its size, drawn anew, with its aids, over its
+    // background or over nothing. Throws KelvaroError when it cannot be drawn.
+    QImage Picture(int factor, bool background);
+
+private:
+    AidSubject Subject() const;
+    // After a frame: repaints where the pieces were and where they now go.
+    void MovePieces();
+    void ShowOverlay();
+
+    AppContext& app_;
+    QWidget* overlay_;
+    std::vector<AidPiece> shown_;
+    AidPictures pictures_;  // drawn once, not each frame
+    Argb pausedBackground_ = 0xFFFFFFFFu;
+};
