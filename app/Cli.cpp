@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -69,10 +70,12 @@ const char* const Help =
     "      As the 3D window's View menu would: --fit sets the distance at which\n"
     "      the whole box stays in view at every rotation, --frame draws the\n"
     "      box's edges and the axis names, --legend the share of three sizes of\n"
-    "      shape in the bottom left corner. The background is white, or the\n"
-    "      grey GREY (0 black to 255 white), or with --background none nothing\n"
-    "      at all (transparent where no shape is). It needs OpenGL 3.3, but no\n"
-    "      display:\n"
+    "      shape in the bottom left corner; their letters are twice as large\n"
+    "      from 1350 rows, three times from 2250 and so on, as in the window's\n"
+    "      pictures at twice and four times its size. The background is white,\n"
+    "      or the grey GREY (0 black to 255 white), or with --background none\n"
+    "      nothing at all (transparent where no shape is). It needs OpenGL 3.3,\n"
+    "      but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
     "Only regular files are read: a device or a pipe is refused at once. A\n"
@@ -335,19 +338,21 @@ int RunRender(const QStringList& args, std::ostream& err) {
         if (aids.Names)
             scene.Frame = FrameEdges();
         OffscreenRenderer renderer;
-        if (!renderer.Initialize(size)) {
+        QImage picture;
+        if (renderer.Initialize(QSize(1, 1)))
+            picture = renderer.Picture(scene, size, background, transparent);
+        if (picture.isNull()) {
             err << "kelvaro-cli: cannot draw \"" << PathBytes(a.photo).toStdString()
                 << "\": " << renderer.error().toStdString() << "\n";
             return 1;
         }
-        renderer.Draw(scene, background, transparent);
-        QImage picture = renderer.Read();
         if (aids.Names || aids.Legend) {
             aids.Space = settings.Space;
             aids.Resolution = settings.Resolution;
             aids.Scale = settings.Scale;
             aids.Cubes = builtCubes != 0;
-            PaintAids(picture, scene, aids, 1);
+            // Lettered as the window's pictures at twice and four times its size.
+            PaintAids(picture, scene, aids, std::max(1, int(std::lround(size.height() / 900.0))));
         }
         SavePng(picture, a.Last("--output"));
         return 0;

@@ -110,23 +110,46 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i)
             (block % 2 ? on : off).push_back(frame());
     }
+    // A frame drawn twice would hide in the next tick above: here each tick
+    // is left alone until the view is idle.
+    int swaps[2] = {0, 0};
+    const int ticks = 10;
+    for (const bool withAids : {false, true}) {
+        aids(withAids);
+        frame();
+        for (int i = 0; i < ticks; ++i) {
+            const int before = frames;
+            f4->Timer1Timer();
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 150)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            swaps[withAids] += frames - before;
+        }
+    }
+    std::printf("frames drawn per tick: aids off %.2f, on %.2f\n", swaps[0] / double(ticks), swaps[1] / double(ticks));
     const double offMedian = Median(off), onMedian = Median(on);
     std::printf("frame, median of %zu: aids off %.2f ms, on %.2f ms (%+.1f%%)\n",
                 off.size(), offMedian, onMedian, (onMedian / offMedian - 1) * 100);
 
+    // Saved with the frame, the names and the legend: the most there is to draw.
+    aids(true);
     for (const int filter : {2, 5}) {
         dialogs.filter = filter;
-        std::vector<double> times;
+        std::vector<double> times, drawing;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
             f1->SaveViewItem->trigger();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            timer.restart();
+            f4->Tools->Picture(4, filter < 3);
+            drawing.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         const QImage saved(dialogs.saved);
-        std::printf("Save view as PNG, %s, %dx%d, %lld bytes: median of %d %.0f ms\n",
+        std::printf("Save view as PNG, %s, %dx%d, %lld bytes: median of %d %.0f ms (drawing it alone %.0f ms)\n",
                     filter < 3 ? "with background" : "no background", saved.width(), saved.height(),
-                    static_cast<long long>(QFileInfo(dialogs.saved).size()), runs, Median(times));
+                    static_cast<long long>(QFileInfo(dialogs.saved).size()), runs, Median(times), Median(drawing));
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "Error.h"
 #include "Files.h"
+#include "HugePageImage.h"
 #include "JpegCount.h"
 #include "JpegDecoder.h"
 
@@ -28,18 +29,6 @@ bool JpegLooksComplete(const QByteArray& data) {
 }
 
 namespace {
-
-// A 32-bit ARGB picture in memory of huge pages (see HugePageBuffer).
-QImage HugePageImage(std::int32_t width, std::int32_t height) {
-    const qsizetype bytesPerLine = qsizetype(width) * 4;
-    HugePageBuffer buffer(std::size_t(bytesPerLine) * std::size_t(height));
-    QImage image(buffer.data, width, height, bytesPerLine, QImage::Format_ARGB32, [](void* p) { std::free(p); },
-                 buffer.data);
-    if (image.isNull())
-        throw std::bad_alloc();
-    buffer.Release();
-    return image;
-}
 
 // Where the pixel at column x of the decoded row y goes, for an EXIF
 // orientation: the turn or mirror that Qt's reader applies.

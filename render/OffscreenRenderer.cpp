@@ -115,11 +115,23 @@ bool OffscreenRenderer::Initialize(QSize size) {
     return true;
 }
 
-void OffscreenRenderer::Draw(const SceneModel& scene, Argb background, bool transparent) {
+void OffscreenRenderer::Draw(const SceneModel& scene, Argb background) {
     if (!renderer_ || !MakeCurrent())
         return;
-    renderer_->Render(scene, size_, background, transparent);
+    renderer_->Render(scene, size_, background);
     renderer_->Finish();
+}
+
+QImage OffscreenRenderer::Picture(const SceneModel& scene, QSize size, Argb background, bool transparent) {
+    if (!renderer_ || !MakeCurrent())
+        return QImage();
+    // The picture takes the one framebuffer slot; the frames' comes back after.
+    renderer_->EndOffscreen();
+    QImage image = renderer_->RenderImage(scene, size, background, transparent);
+    if (image.isNull())
+        error_ = renderer_->error();
+    renderer_->BeginOffscreen(size_);
+    return image;
 }
 
 QImage OffscreenRenderer::Read() {

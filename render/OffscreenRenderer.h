@@ -23,14 +23,17 @@ public:
     bool Initialize(QSize size);
     const QString& error() const { return error_; }
 
-    // Draws the scene and waits until the drawing is done; over nothing
-    // (alpha 0) when transparent.
-    void Draw(const SceneModel& scene, Argb background, bool transparent = false);
+    // Draws the scene and waits until the drawing is done.
+    void Draw(const SceneModel& scene, Argb background);
     QImage Read();
     QImage Render(const SceneModel& scene, Argb background) {
         Draw(scene, background);
         return Read();
     }
+    // A picture of any size the OpenGL draws, apart from the frames above and
+    // drawn as the 3D window draws the view it saves; a null image, with the
+    // reason in error(), when it cannot be drawn.
+    QImage Picture(const SceneModel& scene, QSize size, Argb background, bool transparent);
 
 private:
     struct Egl;

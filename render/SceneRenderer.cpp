@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <QFile>
 #include <QMatrix4x4>
 #include <QVector3D>
 
+#include "HugePageImage.h"
 #include "ViewMath.h"
 
 // A linked vertex and fragment shader pair.
@@ -300,10 +302,10 @@ void SceneRenderer::SetLights(GlProgram& program, const SceneModel& scene, const
     program.Set("uLightColor", colors, 2);
 }
 
-void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent) {
+void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent, int band) {
     if (!ready_)
         return;
-    glViewport(0, 0, pixelSize.width(), pixelSize.height());
+    glViewport(0, -band, pixelSize.width(), pixelSize.height());
     float bg[3];
     Unpack(background, bg, 3);
     glClearColor(bg[0], bg[1], bg[2], transparent ? 0.0f : 1.0f);
@@ -375,21 +377,32 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     glUseProgram(0);
 }
 
+int SceneRenderer::MostPixels() const {
+    if (!ready_)
+        return 0;
+    GLint limit[2] = {0, 0}, renderbufferLimit = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferLimit);
+    return std::min({limit[0], limit[1], int(renderbufferLimit)});
+}
+
+bool SceneRenderer::Drawable(QSize pixelSize) {
+    const int most = MostPixels();
+    if (!pixelSize.isEmpty() && pixelSize.width() <= most && pixelSize.height() <= most)
+        return true;
+    error_ = QStringLiteral("An image of %1 x %2 pixels cannot be drawn: this OpenGL draws at most %3 x %3.")
+                 .arg(pixelSize.width())
+                 .arg(pixelSize.height())
+                 .arg(most);
+    return false;
+}
+
 bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
     EndOffscreen();
     if (!ready_)
         return false;
-    GLint limit[2] = {0, 0}, renderbufferLimit = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferLimit);
-    const int most = std::min({limit[0], limit[1], renderbufferLimit});
-    if (pixelSize.isEmpty() || pixelSize.width() > most || pixelSize.height() > most) {
-        error_ = QStringLiteral("An image of %1 x %2 pixels cannot be drawn: this OpenGL draws at most %3 x %3.")
-                     .arg(pixelSize.width())
-                     .arg(pixelSize.height())
-                     .arg(most);
+    if (!Drawable(pixelSize))
         return false;
-    }
     GLint draw = 0, read = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
@@ -419,21 +432,12 @@ bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
 QImage SceneRenderer::ReadOffscreen() {
     if (!offscreen_.framebuffer)
         return QImage();
-    const QSize size = offscreen_.size;
-    QImage image(size, QImage::Format_RGBA8888);
-    if (image.isNull()) {
-        error_ = QStringLiteral("There is not enough memory for an image of %1 x %2 pixels.")
-                     .arg(size.width())
-                     .arg(size.height());
-        return QImage();
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    // OpenGL's rows run from the bottom up.
-    image.mirror();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    QImage image = NewPicture(offscreen_.size);
+    if (image.isNull())
+        return image;
+    ReadRows(0, offscreen_.size.height(), image);
+    image.mirror();  // OpenGL's rows run from the bottom up
+    return image;
 }
 
 void SceneRenderer::EndOffscreen() {
@@ -453,12 +457,43 @@ void SceneRenderer::Finish() {
         glFinish();
 }
 
-QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent) {
-    if (!BeginOffscreen(pixelSize))
+QImage SceneRenderer::NewPicture(QSize size) {
+    try {
+        // Fresh small pages cost a fault each: most of reading a large picture.
+        return HugePageImage(size.width(), size.height());
+    } catch (const std::bad_alloc&) {
+        error_ = QStringLiteral("There is not enough memory for an image of %1 x %2 pixels.")
+                     .arg(size.width())
+                     .arg(size.height());
         return QImage();
-    Render(scene, pixelSize, background, transparent);
-    QImage image = ReadOffscreen();
+    }
+}
+
+void SceneRenderer::ReadRows(int first, int rows, QImage& image) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // Packed as 0xAARRGGBB words, QImage's ARGB32 on any byte order.
+    glReadPixels(0, 0, image.width(), rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.scanLine(first));
+}
+
+QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent) {
+    if (!ready_ || !Drawable(pixelSize))
+        return QImage();
+    // A framebuffer the size of a large picture costs more to make (a page
+    // fault for every 4 KiB of colour and depth) than the picture to draw:
+    // one of about a megapixel is drawn into band by band.
+    constexpr int BandPixels = 1 << 20;
+    const int band = std::min(pixelSize.height(), std::max(1, BandPixels / pixelSize.width()));
+    if (!BeginOffscreen(QSize(pixelSize.width(), band)))
+        return QImage();
+    QImage image = NewPicture(pixelSize);
+    for (int bottom = 0; bottom < pixelSize.height() && !image.isNull(); bottom += band) {
+        Render(scene, pixelSize, background, transparent, bottom);
+        ReadRows(bottom, std::min(band, pixelSize.height() - bottom), image);
+    }
     EndOffscreen();
+    image.mirror();  // OpenGL's rows run from the bottom up
     return image;
 }
 

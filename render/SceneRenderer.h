@@ -30,16 +30,21 @@ public:
     // Draws the scene over the background colour into the bound framebuffer,
     // or over nothing (alpha 0) when transparent; nothing at all unless
     // initialized.
-    void Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent = false);
-    // Draws the scene into a framebuffer of its own of that size and reads it
-    // back; the framebuffer bound before is bound again. A null image, with
-    // the reason in error(), when no framebuffer of that size can be had.
+    // With a band, only the rows from `band` up (counted from the bottom) of
+    // a picture of pixelSize are drawn, into a framebuffer that holds them.
+    void Render(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent = false, int band = 0);
+    // Draws the scene as a picture of that size, in bands through a
+    // framebuffer of its own, and reads it back; the framebuffer bound before
+    // is bound again. A null image, with the reason in error(), when a
+    // picture of that size cannot be drawn.
     QImage RenderImage(const SceneModel& scene, QSize pixelSize, Argb background, bool transparent = false);
     // The same in steps, for drawing many frames into one framebuffer: Begin
     // makes and binds it (false with the reason in error()), Read reads what
     // was drawn, End frees it and binds the one bound before.
     bool BeginOffscreen(QSize pixelSize);
     QImage ReadOffscreen();
+    // The largest width and height this OpenGL draws; 0 before Initialize.
+    int MostPixels() const;
     void EndOffscreen();
     // Waits until everything drawn so far is done.
     void Finish();
@@ -55,6 +60,12 @@ private:
     void Upload(const SceneModel& scene);
     std::unique_ptr<GlProgram> Build(const char* vertex, const char* fragment, bool lit);
     void SetLights(GlProgram& program, const SceneModel& scene, const QMatrix4x4& view);
+    // False with the reason in error() when this OpenGL cannot draw that size.
+    bool Drawable(QSize pixelSize);
+    // A picture in memory that is quick to fill; null, with the reason in error().
+    QImage NewPicture(QSize size);
+    // The offscreen framebuffer's bottom rows into image from row first on.
+    void ReadRows(int first, int rows, QImage& image);
 
     struct Offscreen {
         unsigned framebuffer = 0, buffers[2] = {0, 0};

@@ -2,6 +2,7 @@
 #include <QObject>
 
 struct AppContext;
+class QUrl;
 class QWidget;
 
 // A photo dragged from a file manager and dropped on a window opens as File >
@@ -15,6 +16,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Open(const QUrl& first);
+
     AppContext& app_;
     QWidget* window_;
 };

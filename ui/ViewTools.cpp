@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QRegion>
 
 #include "AidPictures.h"
 #include "AppContext.h"
@@ -73,38 +72,21 @@ QString Suggested(const AppContext& app, const QString& tail) {
 
 ViewTools::ViewTools(AppContext& app, Viewport3D* view)
     : QObject(view), app_(app), overlay_(new Overlay(view, [this](QPainter& p) {
-          for (const AidPiece& piece : shown_)
+          // Painted with every frame of the view beneath (the overlay lets it
+          // show through), so the names follow the turning box; the pieces
+          // themselves are drawn once.
+          const AidSubject subject = Subject();
+          for (const AidPiece& piece : pictures_.Pieces(app_.Form4->Scene, subject, overlay_->size(), 1,
+                                                        overlay_->devicePixelRatioF()))
               p.drawImage(piece.At, piece.Image);
       })) {
     overlay_->lower();  // under the box that names the shape under the pointer
-    view->SetAfterFrame([this] { MovePieces(); });
 }
 
 void ViewTools::ShowOverlay() {
     const ViewAidOptions& aids = app_.State.Aids;
     overlay_->setVisible(aids.Frame || aids.SizeLegend);
-    MovePieces();
-}
-
-void ViewTools::MovePieces() {
-    if (overlay_->isHidden())
-        return;
-    std::vector<AidPiece> pieces =
-        pictures_.Pieces(app_.Form4->Scene, Subject(), overlay_->size(), 1, overlay_->devicePixelRatioF());
-    // Only what moved or changed is painted again: the overlay costs a frame
-    // little more than the pixels of its letters.
-    auto same = [](const AidPiece& a, const AidPiece& b) { return a.At == b.At && a.Image.cacheKey() == b.Image.cacheKey(); };
-    auto notAmong = [&](const std::vector<AidPiece>& these, QRegion& region, const std::vector<AidPiece>& those) {
-        for (const AidPiece& piece : these)
-            if (std::none_of(those.begin(), those.end(), [&](const AidPiece& other) { return same(piece, other); }))
-                region += piece.Area();
-    };
-    QRegion dirty;
-    notAmong(shown_, dirty, pieces);
-    notAmong(pieces, dirty, shown_);
-    shown_ = std::move(pieces);
-    if (!dirty.isEmpty())
-        overlay_->update(dirty);
+    overlay_->update();
 }
 
 AidSubject ViewTools::Subject() const {
@@ -126,6 +108,10 @@ QImage ViewTools::Picture(int factor, bool background) {
 }
 
 void ViewTools::SaveView() {
+    if (!app_.State.SceneReady) {
+        app_.dialogs.ShowMessage(app_.Form4, QStringLiteral("There is no view to save before a photo is shown."));
+        return;
+    }
     const QStringList filters = {
         QStringLiteral("PNG at the window's size (*.png)"), QStringLiteral("PNG at twice the size (*.png)"),
         QStringLiteral("PNG at four times the size (*.png)"),
@@ -152,7 +138,8 @@ void ViewTools::SaveView() {
 
 void ViewTools::ExportCells() {
     const AppState& s = app_.State;
-    if (s.GridCounts.perCell.empty()) {
+    // After a failed load the cells are the last photo's, not the named one's.
+    if (!s.SceneReady || s.GridCounts.perCell.empty()) {
         app_.dialogs.ShowMessage(app_.Form1, QStringLiteral("There are no cells to export before a photo is shown."));
         return;
     }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include <QImage>
 #include <QObject>
@@ -37,13 +36,10 @@ public:
 
 private:
     AidSubject Subject() const;
-    // After a frame: repaints where the pieces were and where they now go.
-    void MovePieces();
     void ShowOverlay();
 
     AppContext& app_;
-    QWidget* overlay_;
-    std::vector<AidPiece> shown_;
     AidPictures pictures_;  // drawn once, not each frame
+    QWidget* overlay_;
     Argb pausedBackground_ = 0xFFFFFFFFu;
 };

@@ -40,8 +40,6 @@ void Viewport3D::paintGL() {
     static const SceneModel empty;
     renderer_->Render(scene_ ? *scene_ : empty, QSize(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF())),
                       color_);
-    if (afterFrame_)
-        afterFrame_();
 }
 
 QImage Viewport3D::Picture(QSize pixelSize, bool background) {
@@ -55,6 +53,8 @@ QImage Viewport3D::Picture(QSize pixelSize, bool background) {
 }
 
 QString Viewport3D::PictureError() const {
+    if (!failure_.isEmpty())
+        return failure_;
     return renderer_->IsReady() ? renderer_->error() : QStringLiteral("The 3D view has not been drawn yet.");
 }
 

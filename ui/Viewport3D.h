@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include <QOpenGLWidget>
@@ -27,8 +26,6 @@ public:
     // PictureError(), when it cannot be.
     QImage Picture(QSize pixelSize, bool background);
     QString PictureError() const;
-    // Called after every frame, to move what is drawn over the view.
-    void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double x, double y);
@@ -52,5 +49,4 @@ private:
     std::uint32_t color_ = 0xFFFFFFFFu;
     QString failure_;
     QLabel* failureLabel_ = nullptr;
-    std::function<void()> afterFrame_;
 };

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,7 @@
 
 #include "AppContext.h"
 #include "ColorSpace.h"
+#include "Files.h"
 #include "ImageViewer.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -53,7 +55,8 @@ class ViewToolsWindowTest : public ProgramTest {
         QProcess process;
         process.start(QStringLiteral(KELVARO_CLI), QStringList{"grid", PhotoPath()} + options);
         process.waitForFinished(60000);
-        return process.readAllStandardOutput();
+        const QByteArray out = process.readAllStandardOutput();
+        return process.exitCode() == 0 && out.count('\n') > 1 ? out : QByteArray("the tool failed");
     }
 
     void SaveScreenshot(const QImage& image, const QString& name) {
@@ -62,16 +65,24 @@ class ViewToolsWindowTest : public ProgramTest {
             image.save(folder + "/" + name + ".png");
     }
 
-    // The drop of files on a window, as a file manager sends it.
+    // The drop of files on a window, as a file manager sends it, with Shift
+    // held: it offers a move, and the photo must be taken as a copy, or the
+    // file manager could delete it.
     static void Drop(QWidget* window, const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
         const QPoint at = window->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(window, &enter);
         QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(drop.proposedAction(), Qt::MoveAction);
         QApplication::sendEvent(window, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCoreApplication::processEvents();  // the photo opens once the drop is over
     }
 
 private slots:
@@ -108,7 +119,32 @@ private slots:
         f1->ExportCellsItem->trigger();
         QCOMPARE(dialogs->errors.size(), 1);
         QVERIFY2(dialogs->errors[0].contains(dir->filePath("missing/cells.csv")), qPrintable(dialogs->errors[0]));
+        // A disk that fills while writing: the file keeps what it held, no
+        // half-written one beside it.
+        const QByteArray before = Read(csv);
+        dialogs->nextSave = csv;
+        f4->TrackBar3->setValue(30);
+        f4->Action1Execute();
+        FailNextReplaceAt(FileStep::Write, ENOSPC);
+        f1->ExportCellsItem->trigger();
+        QCOMPARE(dialogs->errors.size(), 2);
+        QVERIFY2(dialogs->errors[1].contains(csv), qPrintable(dialogs->errors[1]));
+        QCOMPARE(Read(csv), before);
         QCOMPARE(QDir(dir->path()).entryList({"*.csv*", ".*csv*"}, QDir::Files | QDir::Hidden), QStringList{"cells.csv"});
+        // After a photo fails to load, the cells shown are not the named photo's.
+        const QString broken = dir->filePath("broken.png");
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a photo") > 0);
+        }
+        dialogs->nextOpen = broken;
+        f1->MenuItem2->trigger();
+        QVERIFY(!app->State.SceneReady);
+        const int messages = dialogs->messages.size();
+        f1->ExportCellsItem->trigger();
+        f1->SaveViewItem->trigger();
+        QCOMPARE(dialogs->messages.size(), messages + 2);
+        QCOMPARE(Read(csv), before);
     }
 
     // Twice the size is drawn anew: the same picture, with twice the detail.
@@ -117,7 +153,6 @@ private slots:
         QCoreApplication::processEvents();
         const QString png = dir->filePath("view.png");
         dialogs->nextSave = png;
-        QCOMPARE(dialogs->nextSaveFilter, 0);
         f1->SaveViewItem->trigger();
         QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join('\n')));
         QCOMPARE(dialogs->saveFilters.size(), 6);
@@ -241,14 +276,41 @@ private slots:
         QVERIFY(f4->Scene.Frame.Ends.empty());
     }
 
-    // The command line draws what the window saves, aids and fit included.
-    void theSavedViewIsTheToolsRender() {
+    // The window shows what it saves, its names following the turning box,
+    // and the command line draws the same, aids and fit included.
+    void theSavedViewIsTheWindowsAndTheTools() {
         f4->Viewport3D1->SetColor(0xFFFFFFFFu);
         f1->FrameItem->trigger();
         f1->SizeLegendItem->trigger();
+        // Pixels that differ by more than a rounding of two OpenGL contexts.
+        auto differing = [](const QImage& one, const QImage& other) {
+            int count = 0;
+            for (int y = 0; y < one.height(); ++y)
+                for (int x = 0; x < one.width(); ++x) {
+                    const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+                    count += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 8;
+                }
+            return count;
+        };
+        auto picture = [&] { return f4->Tools->Picture(1, true).convertToFormat(QImage::Format_ARGB32); };
+        auto shown = [&] {
+            f4->Viewport3D1->update();
+            QTest::qWait(50);
+            return f4->Viewport3D1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        f4->Dummy1.RotationAngle = {-20, 50, 0};
+        const QImage before = shown();
         f4->Dummy1.RotationAngle = {25, -35, 0};
         f1->FitCubeItem->trigger();
-        const QImage window = f4->Tools->Picture(1, true).convertToFormat(QImage::Format_ARGB32);
+        const QImage window = picture();
+        const QImage turned = shown();
+        SaveScreenshot(turned, "window-shown");
+        QCOMPARE(turned.size(), window.size());
+        const int few = window.width() * window.height() / 1000;
+        QVERIFY2(differing(turned, window) < few, qPrintable(QString::number(differing(turned, window))));
+        QVERIFY(differing(before, window) > 1000);
+
         const QSize size = window.size();
         auto render = [&](const QStringList& aids) {
             const QString out = dir->filePath("cli.png");
@@ -261,25 +323,14 @@ private slots:
             process.waitForFinished(60000);
             return QImage(out).convertToFormat(QImage::Format_ARGB32);
         };
-        // Pixels that differ by more than a rounding of the two OpenGL contexts.
-        auto differing = [&](const QImage& other) {
-            int count = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    const QRgb a = window.pixel(x, y), b = other.pixel(x, y);
-                    count += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
-                             std::abs(qBlue(a) - qBlue(b)) > 8;
-                }
-            return count;
-        };
         const QImage same = render({"--frame", "--legend"});
         QCOMPARE(same.size(), size);
         SaveScreenshot(window, "window-aids");
         SaveScreenshot(same, "cli-aids");
-        QVERIFY2(differing(same) < size.width() * size.height() / 1000, qPrintable(QString::number(differing(same))));
-        // Without the names, the legend or the fit the pictures part.
+        QVERIFY2(differing(window, same) < few, qPrintable(QString::number(differing(window, same))));
+        // Without the names or the legend the pictures part.
         for (const QStringList& fewer : {QStringList{"--frame"}, QStringList{"--legend"}}) {
-            const int apart = differing(render(fewer));
+            const int apart = differing(window, render(fewer));
             QVERIFY2(apart > 300, qPrintable(fewer.join(' ') + QStringLiteral(": %1").arg(apart)));
         }
     }
