@@ -10,8 +10,6 @@
 #include <new>
 #include <set>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QStringList>
 
 #include "AidPictures.h"
@@ -94,17 +92,6 @@ int OutOfMemory(std::ostream& err, const QString& photo) {
     return 1;
 }
 
-// Written whole or not at all, under the name given, whatever its bytes.
-void SavePng(const QImage& image, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (image.isNull() || !writer.write(image))
-        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The picture could not be encoded as PNG.").arg(path));
-    ReplaceFile(path, bytes);
-}
-
 bool ParseInt(const QString& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok);
@@ -171,28 +158,27 @@ bool Parse(const QStringList& args, const QStringList& valued, const QStringList
     return true;
 }
 
-bool ParseSpace(const Arguments& a, ColorSpace& space) {
+// The grid every command cuts: --resolution (50 when not given) and --space
+// (RGB when not given). What is wrong with them, or null.
+const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space) {
+    resolution = 50;
+    if (a.Has("--resolution") &&
+        !(ParseInt(a.Last("--resolution"), resolution) && resolution >= 10 && resolution <= 100))
+        return "the resolution must be a whole number from 10 to 100";
     space = ColorSpace::Rgb;
-    if (!a.Has("--space"))
-        return true;
-    const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
-    if (chosen)
+    if (a.Has("--space")) {
+        const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
+        if (!chosen)
+            return "the colour space must be rgb, hsv, lab or oklab";
         space = *chosen;
-    return bool(chosen);
+    }
+    return nullptr;
 }
-
-const char* const BadSpace = "the colour space must be rgb, hsv, lab or oklab";
 
 // The lookup of a colour space, or none for RGB.
 const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, std::shared_ptr<const CellLookup>& keep) {
     keep = CellLookup::For(space, resolution);
     return keep ? keep->Table() : nullptr;
-}
-
-bool ParseResolution(const Arguments& a, int& resolution) {
-    resolution = 50;
-    return !a.Has("--resolution") ||
-           (ParseInt(a.Last("--resolution"), resolution) && resolution >= 10 && resolution <= 100);
 }
 
 // Loads the photo and runs work on it; a photo that cannot be read is exit 1.
@@ -213,11 +199,9 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (!Parse(args, {"--resolution", "--region", "--space"}, {}, {}, a, err, code))
         return code;
     int resolution = 50;
-    if (!ParseResolution(a, resolution))
-        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
     ColorSpace space;
-    if (!ParseSpace(a, space))
-        return BadArguments(err, BadSpace);
+    if (const char* why = GridOptionsError(a, resolution, space))
+        return BadArguments(err, why);
     PhotoRegion region;
     if (a.Has("--region")) {
         const QStringList parts = a.Last("--region").split(QLatin1Char(','));
@@ -251,11 +235,9 @@ int RunMask(const QStringList& args, std::ostream& err) {
     if (!Parse(args, {"--resolution", "--cell", "--output", "--space"}, {}, {{"-o", "--output"}}, a, err, code))
         return code;
     int resolution = 50;
-    if (!ParseResolution(a, resolution))
-        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
     ColorSpace space;
-    if (!ParseSpace(a, space))
-        return BadArguments(err, BadSpace);
+    if (const char* why = GridOptionsError(a, resolution, space))
+        return BadArguments(err, why);
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o MASK.png)");
     if (!a.Has("--cell"))
@@ -275,7 +257,7 @@ int RunMask(const QStringList& args, std::ostream& err) {
             throw std::bad_alloc();
         std::shared_ptr<const CellLookup> lookup;
         MarkMask(ViewOf(image), marks, resolution, mask.bits(), mask.bytesPerLine(), LookupOf(space, resolution, lookup));
-        SavePng(mask, a.Last("--output"));
+        WritePngFile(mask, a.Last("--output"));
         return 0;
     });
 }
@@ -287,10 +269,8 @@ int RunRender(const QStringList& args, std::ostream& err) {
                {"--cubes", "--fit", "--frame", "--legend"}, {{"-o", "--output"}}, a, err, code))
         return code;
     RebuildSettings settings;
-    if (!ParseResolution(a, settings.Resolution))
-        return BadArguments(err, "the resolution must be a whole number from 10 to 100");
-    if (!ParseSpace(a, settings.Space))
-        return BadArguments(err, BadSpace);
+    if (const char* why = GridOptionsError(a, settings.Resolution, settings.Space))
+        return BadArguments(err, why);
     settings.UseCubes = a.flags.count(QStringLiteral("--cubes")) ? 1 : 0;
     if (a.Has("--scale") && (!ParseNumber(a.Last("--scale"), settings.Scale) || settings.Scale < 0 || settings.Scale > 100))
         return BadArguments(err, "the scale must be a number from 0 to 100");
@@ -354,7 +334,7 @@ int RunRender(const QStringList& args, std::ostream& err) {
             // Lettered as the window's pictures at twice and four times its size.
             PaintAids(picture, scene, aids, std::max(1, int(std::lround(size.height() / 900.0))));
         }
-        SavePng(picture, a.Last("--output"));
+        WritePngFile(picture, a.Last("--output"));
         return 0;
     });
 }

@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     // No windowing system: drawing makes its own OpenGL context, so the tool
     // runs where there is no display. Lettering needs Qt's fonts, which come
     // with a GUI application; it too draws on no display.
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
     bool letters = false;
-    for (int i = 2; i < argc && argc > 1 && std::strcmp(argv[1], "render") == 0; ++i)
+    for (int i = 2; render && i < argc; ++i)
         letters = letters || std::strcmp(argv[i], "--frame") == 0 || std::strcmp(argv[i], "--legend") == 0;
     std::unique_ptr<QCoreApplication> application;
     if (letters) {

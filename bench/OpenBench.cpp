@@ -12,27 +12,15 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "AnsweringDialogs.h"
 #include "AppContext.h"
 #include "ImageViewer.h"
 #include "Median.h"
 #include "Unit1.h"
 #include "Unit4.h"
 #include "Viewport3D.h"
-#include "platform/Dialogs.h"
 
 namespace {
-
-class AnsweringDialogs final : public Dialogs {
-public:
-    QString photo;
-    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool OpenFile(QWidget*, QString& fileName) override {
-        fileName = photo;
-        return true;
-    }
-    void ShellOpen(const QString&) override {}
-};
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {

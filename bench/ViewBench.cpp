@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "AnsweringDialogs.h"
 #include "AppContext.h"
 #include "Median.h"
 #include "Unit1.h"
@@ -22,30 +23,7 @@
 #include "ViewAids.h"
 #include "ViewTools.h"
 #include "Viewport3D.h"
-#include "platform/Dialogs.h"
 #include "platform/Timer.h"
-
-namespace {
-
-class AnsweringDialogs final : public Dialogs {
-public:
-    QString photo, saved;
-    int filter = 0;
-    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool OpenFile(QWidget*, QString& fileName) override {
-        fileName = photo;
-        return true;
-    }
-    void ShellOpen(const QString&) override {}
-    bool SaveFile(QWidget*, const QString&, const QStringList&, QString& fileName, int& chosen) override {
-        fileName = saved;
-        chosen = filter;
-        return true;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

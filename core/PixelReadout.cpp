@@ -14,8 +14,10 @@ std::optional<PixelReading> ReadPixelUnder(ImageFitMapper& fit, const PixelView&
 
 QString CursorText(std::int32_t x, std::int32_t y) { return QStringLiteral("Cursor: %1,%2").arg(x).arg(y); }
 
+QString HexColor(Argb color) {
+    return QLatin1Char('#') + QString::number(color & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0')).toUpper();
+}
+
 QString ColorCodeText(Argb color) {
-    const QString code = QString::number(color & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0')).toUpper();
-    return QLatin1Char('#') + code +
-           QStringLiteral("  Move cursor to interesting color to blink shape on [3D color distribution]");
+    return HexColor(color) + QStringLiteral("  Move cursor to interesting color to blink shape on [3D color distribution]");
 }

@@ -20,5 +20,7 @@ std::optional<PixelReading> ReadPixelUnder(ImageFitMapper& fit, const PixelView&
                                            std::int32_t viewerHeight, std::int32_t x, std::int32_t y);
 
 QString CursorText(std::int32_t x, std::int32_t y);
-// "#RRGGBB" without the alpha, then the hint.
+// "#RRGGBB", the alpha left out.
+QString HexColor(Argb color);
+// The colour's code, then the hint.
 QString ColorCodeText(Argb color);

@@ -6,6 +6,7 @@
 
 #include "ColorGrid.h"
 #include "PhotoMarks.h"
+#include "PixelReadout.h"
 #include "SceneBuild.h"
 
 QString MainCaption(const QString& photoPath) {
@@ -72,10 +73,10 @@ QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolutio
     }
     }
     const Argb color = SpaceCellColor(space, cell, n);
-    return QStringLiteral("Cell %1: %2   #%3   %4 pixels   %5")
+    return QStringLiteral("Cell %1: %2   %3   %4 pixels   %5")
         .arg(cell)
         .arg(ranges.join(QStringLiteral(", ")))
-        .arg(QString::number(color & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0')).toUpper())
+        .arg(HexColor(color))
         .arg(pixels)
         .arg(PercentText(pixels, total));
 }

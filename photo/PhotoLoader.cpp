@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include "Error.h"
 #include "Files.h"
@@ -197,4 +198,15 @@ PixelView ViewOf(const QImage& argb32) {
     v.height = argb32.height();
     v.bytesPerLine = argb32.bytesPerLine();
     return v;
+}
+
+void WritePngFile(const QImage& image, const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80);  // quicker than the most compact, a picture of 17 megapixels included
+    if (image.isNull() || !writer.write(image))
+        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The picture could not be encoded as PNG.").arg(path));
+    ReplaceFile(path, bytes);
 }

@@ -21,6 +21,10 @@ bool JpegLooksComplete(const QByteArray& data);
 
 PixelView ViewOf(const QImage& argb32);
 
+// Encodes the picture as PNG and writes it whole or not at all, under the
+// name given, whatever its bytes. Throws KelvaroError naming the file.
+void WritePngFile(const QImage& image, const QString& path);
+
 // The JPEG path alone, as LoadPhoto takes it for the file's bytes: the
 // picture decoded straight from libjpeg and turned as its EXIF says, or a
 // null image where it leaves the file to Qt's reader.

@@ -125,12 +125,9 @@ void OffscreenRenderer::Draw(const SceneModel& scene, Argb background) {
 QImage OffscreenRenderer::Picture(const SceneModel& scene, QSize size, Argb background, bool transparent) {
     if (!renderer_ || !MakeCurrent())
         return QImage();
-    // The picture takes the one framebuffer slot; the frames' comes back after.
-    renderer_->EndOffscreen();
     QImage image = renderer_->RenderImage(scene, size, background, transparent);
     if (image.isNull())
         error_ = renderer_->error();
-    renderer_->BeginOffscreen(size_);
     return image;
 }
 

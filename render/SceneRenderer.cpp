@@ -377,17 +377,11 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     glUseProgram(0);
 }
 
-int SceneRenderer::MostPixels() const {
-    if (!ready_)
-        return 0;
+bool SceneRenderer::Drawable(QSize pixelSize) {
     GLint limit[2] = {0, 0}, renderbufferLimit = 0;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limit);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferLimit);
-    return std::min({limit[0], limit[1], int(renderbufferLimit)});
-}
-
-bool SceneRenderer::Drawable(QSize pixelSize) {
-    const int most = MostPixels();
+    const int most = std::min({limit[0], limit[1], int(renderbufferLimit)});
     if (!pixelSize.isEmpty() && pixelSize.width() <= most && pixelSize.height() <= most)
         return true;
     error_ = QStringLiteral("An image of %1 x %2 pixels cannot be drawn: this OpenGL draws at most %3 x %3.")
@@ -397,30 +391,27 @@ bool SceneRenderer::Drawable(QSize pixelSize) {
     return false;
 }
 
-bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
-    EndOffscreen();
-    if (!ready_)
-        return false;
-    if (!Drawable(pixelSize))
+bool SceneRenderer::MakeFramebuffer(QSize pixelSize, Offscreen& target) {
+    if (!ready_ || !Drawable(pixelSize))
         return false;
     GLint draw = 0, read = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    offscreen_.drawBefore = unsigned(draw);
-    offscreen_.readBefore = unsigned(read);
-    glGenFramebuffers(1, &offscreen_.framebuffer);
-    glGenRenderbuffers(2, offscreen_.buffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, offscreen_.buffers[0]);
+    target.drawBefore = unsigned(draw);
+    target.readBefore = unsigned(read);
+    glGenFramebuffers(1, &target.framebuffer);
+    glGenRenderbuffers(2, target.buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.buffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pixelSize.width(), pixelSize.height());
-    glBindRenderbuffer(GL_RENDERBUFFER, offscreen_.buffers[1]);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.buffers[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pixelSize.width(), pixelSize.height());
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen_.buffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, offscreen_.buffers[1]);
-    offscreen_.size = pixelSize;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.buffers[1]);
+    target.size = pixelSize;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        EndOffscreen();
+        FreeFramebuffer(target);
         error_ = QStringLiteral("An off-screen image of %1 x %2 pixels could not be made.")
                      .arg(pixelSize.width())
                      .arg(pixelSize.height());
@@ -429,28 +420,35 @@ bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
     return true;
 }
 
+void SceneRenderer::FreeFramebuffer(Offscreen& target) {
+    if (!target.framebuffer)
+        return;
+    if (glGetString(GL_VERSION)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.drawBefore);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.readBefore);
+        glDeleteRenderbuffers(2, target.buffers);
+        glDeleteFramebuffers(1, &target.framebuffer);
+    }
+    target = Offscreen();
+}
+
+bool SceneRenderer::BeginOffscreen(QSize pixelSize) {
+    EndOffscreen();
+    return MakeFramebuffer(pixelSize, offscreen_);
+}
+
 QImage SceneRenderer::ReadOffscreen() {
     if (!offscreen_.framebuffer)
         return QImage();
     QImage image = NewPicture(offscreen_.size);
     if (image.isNull())
         return image;
-    ReadRows(0, offscreen_.size.height(), image);
+    ReadRows(offscreen_, 0, offscreen_.size.height(), image);
     image.mirror();  // OpenGL's rows run from the bottom up
     return image;
 }
 
-void SceneRenderer::EndOffscreen() {
-    if (!offscreen_.framebuffer)
-        return;
-    if (glGetString(GL_VERSION)) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, offscreen_.drawBefore);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.readBefore);
-        glDeleteRenderbuffers(2, offscreen_.buffers);
-        glDeleteFramebuffers(1, &offscreen_.framebuffer);
-    }
-    offscreen_ = Offscreen();
-}
+void SceneRenderer::EndOffscreen() { FreeFramebuffer(offscreen_); }
 
 void SceneRenderer::Finish() {
     if (ready_)
@@ -469,8 +467,8 @@ QImage SceneRenderer::NewPicture(QSize size) {
     }
 }
 
-void SceneRenderer::ReadRows(int first, int rows, QImage& image) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_.framebuffer);
+void SceneRenderer::ReadRows(const Offscreen& source, int first, int rows, QImage& image) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // Packed as 0xAARRGGBB words, QImage's ARGB32 on any byte order.
@@ -485,14 +483,15 @@ QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb
     // one of about a megapixel is drawn into band by band.
     constexpr int BandPixels = 1 << 20;
     const int band = std::min(pixelSize.height(), std::max(1, BandPixels / pixelSize.width()));
-    if (!BeginOffscreen(QSize(pixelSize.width(), band)))
+    Offscreen bands;
+    if (!MakeFramebuffer(QSize(pixelSize.width(), band), bands))
         return QImage();
     QImage image = NewPicture(pixelSize);
     for (int bottom = 0; bottom < pixelSize.height() && !image.isNull(); bottom += band) {
         Render(scene, pixelSize, background, transparent, bottom);
-        ReadRows(bottom, std::min(band, pixelSize.height() - bottom), image);
+        ReadRows(bands, bottom, std::min(band, pixelSize.height() - bottom), image);
     }
-    EndOffscreen();
+    FreeFramebuffer(bands);
     image.mirror();  // OpenGL's rows run from the bottom up
     return image;
 }

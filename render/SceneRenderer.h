@@ -43,8 +43,6 @@ public:
     // was drawn, End frees it and binds the one bound before.
     bool BeginOffscreen(QSize pixelSize);
     QImage ReadOffscreen();
-    // The largest width and height this OpenGL draws; 0 before Initialize.
-    int MostPixels() const;
     void EndOffscreen();
     // Waits until everything drawn so far is done.
     void Finish();
@@ -64,14 +62,19 @@ private:
     bool Drawable(QSize pixelSize);
     // A picture in memory that is quick to fill; null, with the reason in error().
     QImage NewPicture(QSize size);
-    // The offscreen framebuffer's bottom rows into image from row first on.
-    void ReadRows(int first, int rows, QImage& image);
 
+    // A framebuffer with colour and depth, and the ones bound before it,
+    // which are bound again when it is freed.
     struct Offscreen {
         unsigned framebuffer = 0, buffers[2] = {0, 0};
         unsigned drawBefore = 0, readBefore = 0;
         QSize size;
     };
+    // Makes and binds it; false with the reason in error().
+    bool MakeFramebuffer(QSize pixelSize, Offscreen& target);
+    void FreeFramebuffer(Offscreen& target);
+    // The framebuffer's bottom rows into image from row first on.
+    void ReadRows(const Offscreen& source, int first, int rows, QImage& image);
 
     bool ready_ = false;
     Offscreen offscreen_;

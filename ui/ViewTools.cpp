@@ -5,13 +5,11 @@
 #include <functional>
 #include <sstream>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "AidPictures.h"
@@ -19,6 +17,8 @@
 #include "Error.h"
 #include "Files.h"
 #include "GridCsv.h"
+#include "PhotoLoader.h"
+#include "PixelReadout.h"
 #include "SceneBuild.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -125,15 +125,7 @@ void ViewTools::SaveView() {
     path = WithEnding(path, QStringLiteral(".png"));
     const BusyCursor busy;
     const int factors[] = {1, 2, 4};
-    const QImage picture = Picture(factors[filter % 3], filter < 3);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(80);  // quicker than the most compact, a picture of 17 megapixels included
-    if (!writer.write(picture))
-        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The picture could not be encoded as PNG.").arg(path));
-    ReplaceFile(path, bytes);
+    WritePngFile(Picture(factors[filter % 3], filter < 3), path);
 }
 
 void ViewTools::ExportCells() {
@@ -156,9 +148,7 @@ void ViewTools::ExportCells() {
 }
 
 void ViewTools::CopyColour() {
-    const Argb color = app_.Form1->Rectangle1->FillColor() & 0xFFFFFFu;
-    QGuiApplication::clipboard()->setText(QLatin1Char('#') +
-                                          QString::number(color, 16).rightJustified(6, QLatin1Char('0')).toUpper());
+    QGuiApplication::clipboard()->setText(HexColor(app_.Form1->Rectangle1->FillColor()));
 }
 
 void ViewTools::FitWholeCube() {
