@@ -15,6 +15,7 @@
 
 #include "GridCsv.h"
 #include "JpegCount.h"
+#include "WriteFully.h"
 
 namespace {
 
@@ -78,19 +79,6 @@ std::unique_ptr<HugePageBuffer> ReadJpeg(const char* path, std::size_t& size) {
     return buffer;
 }
 
-bool WriteAll(const char* text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 [[noreturn]] void RunFullTool(char** argv) {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -123,7 +111,11 @@ int main(int argc, char** argv) {
         std::unique_ptr<HugePageBuffer> file = ReadJpeg(photo, size);
         if (file && JpegLooksComplete(file->data, size) && CountJpeg(file->data, size, resolution, counts, error)) {
             file.reset();
-            if (!WriteGridCsv(counts, resolution, WriteAll)) {
+            const auto toStdout = [](const char* text, std::size_t bytes) {
+                errno = WriteFully(STDOUT_FILENO, text, bytes);
+                return errno == 0;
+            };
+            if (!WriteGridCsv(counts, resolution, toStdout)) {
                 std::fprintf(stderr, "kelvaro-cli: the output could not be written (%s).\n", std::strerror(errno));
                 return 1;
             }

@@ -13,8 +13,7 @@
 #include <string>
 #include <thread>
 
-#include <sys/mman.h>
-
+#include "HugePageBuffer.h"
 
 // Computed with plain arithmetic so that the compiler can vectorise it:
 // v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23 for every product below 65536.
@@ -88,29 +87,19 @@ int ChooseLanes(const PixelView& view, std::uint32_t n, const std::uint32_t* loo
     return 2 * same >= pairs ? 4 : 1;
 }
 
-// A zeroed histogram aligned to huge pages, which the system may back with
-// them: fewer page faults and TLB misses for the large grids.
+// A zeroed histogram in huge pages: fewer page faults and TLB misses for
+// the large grids.
 class Histogram {
 public:
-    explicit Histogram(std::size_t count) {
-        constexpr std::size_t Huge = std::size_t(2) << 20;
-        const std::size_t bytes = std::max<std::size_t>((count * sizeof(std::uint32_t) + Huge - 1) / Huge, 1) * Huge;
-        data_ = static_cast<std::uint32_t*>(std::aligned_alloc(Huge, bytes));
-        if (!data_)
-            throw std::bad_alloc();
-        madvise(data_, bytes, MADV_HUGEPAGE);
-        std::memset(data_, 0, count * sizeof(std::uint32_t));
-        count_ = count;
+    explicit Histogram(std::size_t count) : memory_(count * sizeof(std::uint32_t)), count_(count) {
+        std::memset(memory_.data, 0, count * sizeof(std::uint32_t));
     }
-    ~Histogram() { std::free(data_); }
-    Histogram(const Histogram&) = delete;
-    Histogram& operator=(const Histogram&) = delete;
-    std::uint32_t* data() const { return data_; }
+    std::uint32_t* data() const { return reinterpret_cast<std::uint32_t*>(memory_.data); }
     std::size_t size() const { return count_; }
 
 private:
-    std::uint32_t* data_;
-    std::size_t count_ = 0;
+    HugePageBuffer memory_;
+    std::size_t count_;
 };
 
 // Both cores for a megapixel or more; starting a thread costs more than less.

@@ -17,16 +17,14 @@ void ColorGrid::InitSpheres() {
     Cells = std::make_unique<ColorCell[]>(static_cast<std::size_t>(CellCount));
 }
 
-std::int32_t ShareOf(std::uint64_t count, std::uint64_t total) {
-    return static_cast<std::int32_t>(count * 10000 / total);
-}
-
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, const std::uint32_t* lookup) {
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep) {
     if (keep)
         *keep = CellCounts();
     if (!view.hasPixels())
         return false;
-    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup);
+    // Another colour space counts through its lookup, made once for the space and resolution.
+    const auto lookup = CellLookup::For(grid.Space, grid.Resolution);
+    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);
     if (keep)
         *keep = std::move(counts);

@@ -47,9 +47,6 @@ constexpr std::int32_t CellIndex(Argb color, std::int32_t resolution) {
                      ChannelIndex(color & 0xFF, resolution), resolution);
 }
 
-// Share of a cell in ten-thousandths of total, truncated: count * 10000 / total.
-std::int32_t ShareOf(std::uint64_t count, std::uint64_t total);
-
 // The colour a cell stands for: index i of n gives i * 255 / (n - 1).
 constexpr Argb CellColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t resolution) {
     const std::int32_t m = resolution - 1;
@@ -59,11 +56,11 @@ constexpr Argb CellColor(std::int32_t r, std::int32_t g, std::int32_t b, std::in
 
 struct CellCounts;
 
-// Counts the pixels of the view into the grid's (zeroed) cells and turns the
-// counts into shares; the raw counts go to keep, when given. Returns false,
-// counting nothing, when the view has no pixels: the caller tells the user.
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr,
-                  const std::uint32_t* lookup = nullptr);
+// Counts the pixels of the view into the grid's (zeroed) cells, in the
+// grid's colour space, and turns the counts into shares; the raw counts go
+// to keep, when given. Returns false, counting nothing, when the view has no
+// pixels: the caller tells the user.
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr);
 
 // The lowest and highest 8-bit value whose axis index is i at that resolution.
 constexpr std::int32_t ChannelLow(std::int32_t i, std::int32_t resolution) {

@@ -10,7 +10,6 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
-#include "HugePageBuffer.h"
 
 namespace {
 
@@ -248,9 +247,7 @@ Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n) {
     return space == ColorSpace::Rgb ? CellColor(i, j, k, n) : CentreColor(space, i, j, k, n);
 }
 
-CellLookup::CellLookup(ColorSpace space, std::int32_t n) : space_(space), n_(n) {
-    HugePageBuffer table(std::size_t(1) << 26);
-    table_ = reinterpret_cast<std::uint32_t*>(table.Release());
+CellLookup::CellLookup(ColorSpace space, std::int32_t n) : space_(space), n_(n), table_(sizeof(std::uint32_t) << 24) {
     Fill();
 }
 
@@ -260,7 +257,8 @@ void CellLookup::Fill() {
     ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
         for (std::int32_t r = r0; r < r1; ++r)
             for (int g = 0; g < 256; ++g) {
-                std::uint32_t* row = table_ + (std::size_t(r) << 16) + (std::size_t(g) << 8);
+                std::uint32_t* row =
+                    reinterpret_cast<std::uint32_t*>(table_.data) + (std::size_t(r) << 16) + (std::size_t(g) << 8);
                 switch (space) {
                 case ColorSpace::Hsv:
                     HsvRow(r, g, n, row);
@@ -279,8 +277,6 @@ void CellLookup::Fill() {
             }
     });
 }
-
-CellLookup::~CellLookup() { std::free(table_); }
 
 std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n) {
     if (space == ColorSpace::Rgb)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HugePageBuffer.h"
 #include "PixelView.h"
 
 // The spaces whose N x N x N grid the program counts a photo into. RGB is
@@ -58,13 +59,10 @@ public:
     static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n);
 
     CellLookup(ColorSpace space, std::int32_t n);
-    ~CellLookup();
-    CellLookup(const CellLookup&) = delete;
-    CellLookup& operator=(const CellLookup&) = delete;
 
     // Indexed by the colour's low 24 bits.
-    const std::uint32_t* Table() const { return table_; }
-    std::uint32_t CellOf(Argb color) const { return table_[color & 0xFFFFFFu]; }
+    const std::uint32_t* Table() const { return reinterpret_cast<const std::uint32_t*>(table_.data); }
+    std::uint32_t CellOf(Argb color) const { return Table()[color & 0xFFFFFFu]; }
     ColorSpace Space() const { return space_; }
     std::int32_t Resolution() const { return n_; }
 
@@ -73,5 +71,5 @@ private:
 
     ColorSpace space_;
     std::int32_t n_;
-    std::uint32_t* table_ = nullptr;
+    HugePageBuffer table_;
 };

@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 
 #include "Error.h"
+#include "WriteFully.h"
 
 namespace {
 
@@ -172,16 +173,9 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    for (qsizetype done = 0; done < bytes.size();) {
-        if ((error = Injected(FileStep::Write)))
-            abandon(error);
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            abandon(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
+    if (!bytes.isEmpty() &&
+        ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size())))))
+        abandon(error);
     if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
         abandon(error);
     error = Injected(FileStep::Close);

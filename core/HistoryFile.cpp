@@ -15,6 +15,7 @@
 
 #include "Error.h"
 #include "Files.h"
+#include "WriteFully.h"
 
 namespace {
 
@@ -160,17 +161,9 @@ void RewriteInPlace(const QString& path, const QByteArray& bytes) {
     const int fd = ::open(PathBytes(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         CannotWrite(path, errno);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            CannotWrite(path, error);
-        }
-        done += n;
+    if (const int error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size()), 0)) {
+        ::close(fd);
+        CannotWrite(path, error);
     }
     if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
         const int error = errno;
@@ -214,6 +207,13 @@ private:
     int fd_ = -1;
 };
 
+// The folder a new history file goes into, made when it is not there.
+void MakeFolderFor(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The folder %2 cannot be made.").arg(path, folder));
+}
+
 }  // namespace
 
 void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWrite how) {
@@ -222,9 +222,7 @@ void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWr
         RewriteInPlace(path, bytes);
         return;
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The folder %2 cannot be made.").arg(path, folder));
+    MakeFolderFor(path);
     ReplaceFile(path, bytes);
 }
 
@@ -264,9 +262,8 @@ void ApplyHistoryChange(HistoryText& history, const HistoryChange& change,
 
 HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, HistoryEncoding encodingWhenNew,
                               const std::function<bool(const QString&)>& fileExists) {
-    const QString folder = QFileInfo(place.path).absolutePath();
-    if (place.how == HistoryWrite::Replace && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The folder %2 cannot be made.").arg(place.path, folder));
+    if (place.how == HistoryWrite::Replace)
+        MakeFolderFor(place.path);  // the lock file goes there too
     const HistoryLock lock(place);
     HistoryText history;
     history.encoding = encodingWhenNew;

@@ -124,7 +124,7 @@ void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes
                     const auto s = static_cast<float>(std::pow(double(cell.Count), 0.3333333333333333) * look.SizeFactor);
                     shape.Scale = {s, s, s};
                     LightMaterial& material = scene.EditMaterial(cell.Material);
-                    material.Ambient = space == ColorSpace::Rgb ? CellColor(r, g, b, n) : SpaceCellColor(space, p, n);
+                    material.Ambient = SpaceCellColor(space, p, n);
                     material.Diffuse = look.DiffuseColor;
                     material.Specular = look.SpecularColor;
                 } catch (...) {
@@ -143,8 +143,7 @@ bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCu
     grid.Space = settings.Space;
     ShowSpaceAxes(scene, settings.Space);
     grid.InitSpheres();
-    const auto lookup = CellLookup::For(settings.Space, grid.Resolution);
-    const bool counted = AnalyzeImage(grid, picture, nullptr, lookup ? lookup->Table() : nullptr);
+    const bool counted = AnalyzeImage(grid, picture);
     CreateSpheres(grid, scene, settings.UseCubes);
     builtCubes = settings.UseCubes;
     PlaceShapes(grid, scene, settings.UseCubes,

@@ -134,9 +134,7 @@ void TForm4::AnalyzeImageExecute() {
     // A region of the photo counts only its own pixels.
     if (s.Region.FitsIn(view.width, view.height))
         view = RegionView(view, s.Region);
-    // Another colour space counts through its lookup, made once for the space and resolution.
-    const auto lookup = CellLookup::For(s.Grid.Space, s.Grid.Resolution);
-    if (!AnalyzeImage(s.Grid, view, &s.GridCounts, lookup ? lookup->Table() : nullptr))
+    if (!AnalyzeImage(s.Grid, view, &s.GridCounts))
         app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
 }
 
