@@ -1,4 +1,4 @@
-// kelvaro-cli. Its most common question, the grid of a JPEG, is answered
+// kelvaro-cli. Its most common question, the grid of a JPEG in RGB, is answered
 // here without Qt: loading Qt's libraries alone takes a quarter of a
 // 20-megapixel photo's decoding. Everything else, and any JPEG this path
 // does not decode, goes to kelvaro-cli-full with the same arguments, which
@@ -19,22 +19,26 @@
 
 namespace {
 
-// "grid PHOTO", with "--resolution N" (or "=N") anywhere after grid: N in
-// plain digits, 10 to 100. Anything else is the full tool's to judge.
+// "grid PHOTO", with "--resolution N" and "--space rgb" (or "=N", "=rgb")
+// anywhere after grid, each at most once: N in plain digits, 10 to 100.
+// Anything else is the full tool's to judge.
 bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
     if (argc < 3 || std::strcmp(argv[1], "grid") != 0)
         return false;
     photo = nullptr;
     resolution = 50;
-    bool resolutionSeen = false;
-    for (int i = 2; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* value = nullptr;
-        if (std::strcmp(a, "--resolution") == 0 && i + 1 < argc)
+    bool resolutionSeen = false, spaceSeen = false;
+    auto valueOf = [&](int& i, const char* option, const char*& value) {
+        const std::size_t length = std::strlen(option);
+        if (std::strcmp(argv[i], option) == 0 && i + 1 < argc)
             value = argv[++i];
-        else if (std::strncmp(a, "--resolution=", 13) == 0)
-            value = a + 13;
-        if (value) {
+        else if (std::strncmp(argv[i], option, length) == 0 && argv[i][length] == '=')
+            value = argv[i] + length + 1;
+        return value != nullptr;
+    };
+    for (int i = 2; i < argc; ++i) {
+        const char* value = nullptr;
+        if (valueOf(i, "--resolution", value)) {
             if (resolutionSeen || !*value || std::strspn(value, "0123456789") != std::strlen(value) ||
                 std::strlen(value) > 3)
                 return false;
@@ -42,10 +46,14 @@ bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
             resolutionSeen = true;
             if (resolution < 10 || resolution > 100)
                 return false;
-        } else if (a[0] == '-' || photo) {
+        } else if (valueOf(i, "--space", value)) {
+            if (spaceSeen || std::strcmp(value, "rgb") != 0)
+                return false;
+            spaceSeen = true;
+        } else if (argv[i][0] == '-' || photo) {
             return false;
         } else {
-            photo = a;
+            photo = argv[i];
         }
     }
     return photo != nullptr;

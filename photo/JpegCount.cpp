@@ -19,6 +19,10 @@ bool CountJpeg(const std::uint8_t* data, std::size_t size, std::int32_t resoluti
         return false;
     }
     const std::int32_t width = decoder.Width();
+    if (std::int64_t(width) * decoder.Height() > MaxPhotoPixels) {
+        error = "the picture is too large";
+        return false;
+    }
     // Strips of the decoder's batches in a ring: the decoder fills one while
     // the counter reads those before it.
     constexpr std::int32_t StripRows = 16, Slots = 6;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -120,6 +121,10 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
     s.err.output_message = IgnoreMessage;
     if (setjmp(s.err.jump)) {
         error_ = s.err.message;
+        const int code = s.err.msg_code;
+        refusal_ = code == JERR_BAD_PRECISION ? Refusal::Precision : code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide
+                                                                                              : Refusal::None;
+        precision_ = refusal_ == Refusal::Precision ? s.err.msg_parm.i[0] : 8;
         return false;
     }
     jpeg_create_decompress(&info);

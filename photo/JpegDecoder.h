@@ -5,6 +5,12 @@
 #include <memory>
 #include <string>
 
+// Largest photo any path decodes: 512 megapixels, 2 GiB as 32-bit pixels.
+// Checked from the header before the picture's memory is taken.
+inline constexpr std::int64_t MaxPhotoPixels = std::int64_t(512) << 20;
+// The longest side libjpeg decodes.
+inline constexpr std::int32_t MaxJpegSide = 65500;
+
 // Decodes a JPEG held in memory with libjpeg straight into 32-bit ARGB rows,
 // with the settings and colour handling of Qt's own JPEG reader, so that
 // every pixel is the one Qt's reader gives: the same library, the same
@@ -22,6 +28,11 @@ public:
     // the reason in Error(), when libjpeg refuses it or its colours are none
     // that Qt's reader shows.
     bool ReadHeader(const std::uint8_t* data, std::size_t size);
+    // Why a header was refused, where the reason is not damage: a sample
+    // precision other than 8 bits, or a side longer than libjpeg takes.
+    enum class Refusal { None, Precision, TooWide };
+    Refusal HeaderRefusal() const { return refusal_; }
+    int Precision() const { return precision_; }
     // The picture as stored, before its EXIF orientation.
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
@@ -43,6 +54,8 @@ private:
     std::unique_ptr<State> state_;
     std::int32_t width_ = 0, height_ = 0;
     int orientation_ = 1;
+    Refusal refusal_ = Refusal::None;
+    int precision_ = 8;
     std::string error_;
 };
 

@@ -12,6 +12,7 @@
 #include <QImageWriter>
 
 #include "Error.h"
+#include "FileWriter.h"
 #include "Files.h"
 #include "HugePageImage.h"
 #include "JpegCount.h"
@@ -58,8 +59,15 @@ void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t 
 bool DecodeJpeg(const QString& path, const QByteArray& bytes, QImage& image) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     JpegDecoder decoder;
-    if (!decoder.ReadHeader(data, std::size_t(bytes.size())))
+    if (!decoder.ReadHeader(data, std::size_t(bytes.size()))) {
+        // Not damage, and Qt's reader would call it that.
+        if (decoder.HeaderRefusal() == JpegDecoder::Refusal::Precision)
+            Fail(path, QStringLiteral("%1-bit JPEG is not supported; only 8-bit JPEG is.").arg(decoder.Precision()));
+        if (decoder.HeaderRefusal() == JpegDecoder::Refusal::TooWide)
+            Fail(path, QStringLiteral("the picture is too wide for the JPEG decoder (at most %1 pixels a side).")
+                           .arg(MaxJpegSide));
         return false;
+    }
     const std::int32_t w = decoder.Width(), h = decoder.Height();
     if (std::int64_t(w) * h > MaxPhotoPixels)
         Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")

@@ -5,10 +5,9 @@
 #include <QImage>
 #include <QString>
 
+#include "JpegDecoder.h"
 #include "PixelView.h"
 
-// Largest photo we decode: 512 megapixels, 2 GiB as 32-bit pixels.
-inline constexpr std::int64_t MaxPhotoPixels = std::int64_t(512) << 20;
 
 // Decodes a photo file, applies its EXIF orientation and returns it as
 // non-premultiplied ARGB32. Throws KelvaroError naming the file when the file

@@ -49,9 +49,7 @@ TForm6::TForm6(AppContext& app) : app_(app) {
     const FileKind kind = KindOf(path);
     if (kind == FileKind::Regular || kind == FileKind::Other) {
         try {
-            HistoryText read = ReadHistoryFile(path);
-            encoding_ = read.encoding;
-            entries_ = std::move(read.entries);
+            shown_ = ReadHistoryFile(path);
             ListBox1->addItems(entries_);
             if (ListBox1->count() > 0)
                 Select(ListBox1->count() - 1);
@@ -76,7 +74,16 @@ QStringList TForm6::Entries() const { return entries_; }
 
 void TForm6::RemoveEntry(int row) {
     entries_.removeAt(row);
+    if (row < shown_.raw.size())
+        shown_.raw.removeAt(row);
     delete ListBox1->takeItem(row);
+}
+
+void TForm6::AppendEntry(const QString& path) {
+    shown_.raw.resize(entries_.size());
+    entries_.append(path);
+    shown_.raw.append(QByteArray());
+    ListBox1->addItem(path);
 }
 
 int TForm6::SelectedRow() const {
@@ -108,8 +115,7 @@ void TForm6::AddFilenameExecute() {
     for (int i = int(entries_.size()) - 1; i >= 0; --i)
         if (entries_[i] == path)
             RemoveEntry(i);
-    entries_.append(path);
-    ListBox1->addItem(path);
+    AppendEntry(path);
     Select(ListBox1->count() - 1);
     StatusBarExecute();
     change_ = {HistoryChange::Add, path};
@@ -129,20 +135,21 @@ void TForm6::StatusBarExecute() {
 }
 
 // Another running copy may have saved since: the change is made to what is
-// on disk, and the list shows what was written.
+// on disk, with what this window shows, and the list shows what was written.
 void TForm6::SaveListExecute() {
     if (!unreadable_.isEmpty())
         return;
-    const HistoryText saved = SaveHistoryChange(place_, change_, encoding_, FileExists);
-    encoding_ = saved.encoding;
+    const HistoryText saved = SaveHistoryChange(place_, change_, shown_, FileExists);
     if (saved.entries != entries_)
-        ShowEntries(saved.entries);
+        ShowEntries(saved);
+    else
+        shown_ = saved;
 }
 
-void TForm6::ShowEntries(const QStringList& entries) {
+void TForm6::ShowEntries(const HistoryText& saved) {
     const int row = SelectedRow();
     const QString selected = row >= 0 ? entries_[row] : QString();
-    entries_ = entries;
+    shown_ = saved;
     ListBox1->clear();
     ListBox1->addItems(entries_);
     if (entries_.isEmpty()) {
@@ -199,6 +206,7 @@ void TForm6::Button1Click() {
 void TForm6::Button2Click() {
     ListBox1->clear();
     entries_.clear();
+    shown_.raw.clear();
     StatusBarExecute();
     change_ = {HistoryChange::Clear, QString()};
     SaveListExecute();

@@ -40,13 +40,15 @@ private:
     void MoveTo(bool acts, int row);
     void RemoveEntry(int row);
     void KeepOneSelected();
-    void ShowEntries(const QStringList& entries);
+    void ShowEntries(const HistoryText& saved);
+    void AppendEntry(const QString& path);
 
     AppContext& app_;
-    // The list box's texts, kept beside it: comparing and saving 100,000
-    // entries should not go through the widget's items one by one.
-    QStringList entries_;
-    HistoryEncoding encoding_ = HistoryEncoding::SystemDefault;
+    // The list box's texts with the bytes they were read from, kept beside
+    // it: comparing and saving 100,000 entries should not go through the
+    // widget's items one by one, and every save carries them to the file.
+    HistoryText shown_;
+    QStringList& entries_ = shown_.entries;
     int lastSelected_ = 0;
     // Set when history.log exists but could not be read: this run then never
     // writes over it.

@@ -15,6 +15,7 @@
 #include "AidPictures.h"
 #include "AppContext.h"
 #include "Error.h"
+#include "FileWriter.h"
 #include "Files.h"
 #include "GridCsv.h"
 #include "PhotoLoader.h"

@@ -15,8 +15,6 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include "Error.h"
-#include "WriteFully.h"
 
 namespace {
 
@@ -49,27 +47,6 @@ int DecodeOne(const unsigned char* p, qsizetype left, char32_t& cp) {
     if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return length;
-}
-
-struct Fault {
-    bool armed = false;
-    FileStep step = FileStep::Create;
-    int error = 0;
-};
-Fault fault;
-
-// The injected failure of this step, if one is due.
-int Injected(FileStep step) {
-    if (!fault.armed || fault.step != step)
-        return 0;
-    fault.armed = false;
-    return fault.error;
-}
-
-QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'); }
-
-[[noreturn]] void CannotWrite(const QString& path, int error) {
-    throw KelvaroError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, Reason(error)));
 }
 
 }  // namespace
@@ -132,66 +109,6 @@ FileKind KindOf(const QString& path) {
     if (S_ISREG(s.st_mode))
         return FileKind::Regular;
     return S_ISDIR(s.st_mode) ? FileKind::Folder : FileKind::Other;
-}
-
-void FailNextReplaceAt(FileStep step, int error) { fault = {error != 0, step, error}; }
-
-void ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QByteArray target = PathBytes(path);
-    // A link stays a link: its target gets the new content.
-    struct stat link {};
-    if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = ::realpath(target.constData(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
-
-    int fd = -1;
-    int error = Injected(FileStep::Create);
-    if (!error) {
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0)
-            error = errno;
-    }
-    if (error)
-        CannotWrite(path, error);
-    auto abandon = [&](int why) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        CannotWrite(path, why);
-    };
-    struct stat old {};
-    if (::stat(target.constData(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (!bytes.isEmpty() &&
-        ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size())))))
-        abandon(error);
-    if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
-        abandon(error);
-    error = Injected(FileStep::Close);
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    fd = -1;
-    if (error)
-        abandon(error);
-    if ((error = Injected(FileStep::Rename)) || (::rename(temporary.constData(), target.constData()) != 0 && (error = errno)))
-        abandon(error);
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 namespace {

@@ -27,15 +27,3 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason);
 // The same into memory of huge pages, for files of megabytes.
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
                      QString& reason);
-
-// Writes bytes into a new file beside path, syncs it and renames it over
-// path, so that path holds either its old content or all of the new; a
-// failed write, sync, close or rename leaves path as it was and no file
-// behind. An existing file keeps its permissions. Throws KelvaroError:
-// "Cannot write file "PATH". REASON".
-void ReplaceFile(const QString& path, const QByteArray& bytes);
-
-// The steps of ReplaceFile, for tests that make one of them fail.
-enum class FileStep { Create, Write, Sync, Close, Rename };
-// Makes the next ReplaceFile fail at step with the given errno; 0 clears it.
-void FailNextReplaceAt(FileStep step, int error);

@@ -10,12 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "Error.h"
+#include "FileWriter.h"
 #include "Files.h"
-#include "WriteFully.h"
 
 namespace {
 
@@ -153,44 +154,39 @@ HistoryText ReadHistoryFile(const QString& path) {
 
 namespace {
 
-[[noreturn]] void CannotWrite(const QString& path, int error) {
-    throw KelvaroError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-}
+// The Part's words for a save that fails.
+const QString CannotCreate = QStringLiteral("Cannot create file");
 
-void RewriteInPlace(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(PathBytes(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        CannotWrite(path, errno);
-    if (const int error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size()), 0)) {
-        ::close(fd);
-        CannotWrite(path, error);
-    }
-    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        CannotWrite(path, error);
-    }
-    if (::close(fd) != 0)
-        CannotWrite(path, errno);
+[[noreturn]] void CannotCreateFile(const QString& path, int error) {
+    throw KelvaroError(
+        QStringLiteral("%1 \"%2\". %3.").arg(CannotCreate, path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Another running copy of the program saves the same history: one save at a
-// time, each from what the other left. A lock file beside history.log, or
-// history.log itself where it is rewritten in place.
+// time, each from what the other left. The lock is held on the folder, so no
+// file is left beside history.log for it; where history.log is rewritten in
+// place (its folder may not be writable), on the file itself.
 class HistoryLock {
 public:
     explicit HistoryLock(const HistoryPlace& place) {
-        lockPath_ = place.how == HistoryWrite::InPlace ? place.path : place.path + QStringLiteral(".lock");
-        fd_ = ::open(PathBytes(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        const bool inPlace = place.how == HistoryWrite::InPlace;
+        lockPath_ = inPlace ? place.path : QFileInfo(place.path).absolutePath();
+        fd_ = ::open(PathBytes(lockPath_).constData(),
+                     (inPlace ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY | O_DIRECTORY) | O_CLOEXEC);
         if (fd_ < 0)
-            CannotWrite(lockPath_, errno);
+            CannotCreateFile(place.path, errno);
         for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 20) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                Fail(errno);
-            if (waited >= 10000)
-                throw KelvaroError(QStringLiteral("Cannot write file \"%1\". Another program has held its lock file "
-                                                  "\"%2\" for ten seconds.")
-                                       .arg(place.path, lockPath_));
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int error = errno;
+                ::close(fd_);
+                CannotCreateFile(place.path, error);
+            }
+            if (waited >= 10000) {
+                ::close(fd_);
+                throw KelvaroError(QStringLiteral("%1 \"%2\". Another program has held its lock on \"%3\" for ten "
+                                                  "seconds.")
+                                       .arg(CannotCreate, place.path, lockPath_));
+            }
             ::usleep(20000);
         }
     }
@@ -199,10 +195,6 @@ public:
     HistoryLock& operator=(const HistoryLock&) = delete;
 
 private:
-    [[noreturn]] void Fail(int error) {
-        ::close(fd_);
-        CannotWrite(lockPath_, error);
-    }
     QString lockPath_;
     int fd_ = -1;
 };
@@ -211,7 +203,27 @@ private:
 void MakeFolderFor(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw KelvaroError(QStringLiteral("Cannot write file \"%1\". The folder %2 cannot be made.").arg(path, folder));
+        throw KelvaroError(QStringLiteral("%1 \"%2\". The folder %3 cannot be made.").arg(CannotCreate, path, folder));
+}
+
+// The window's entries that the file lacks (a copy for each one it lacks),
+// after what it holds: a file deleted or emptied meanwhile loses nothing
+// that the window shows. Their bytes come along where the encodings agree.
+void AddShownEntries(HistoryText& history, const HistoryText& shown) {
+    QHash<QString, int> onDisk;
+    for (const QString& e : history.entries)
+        ++onDisk[e];
+    history.raw.resize(history.entries.size());
+    const bool sameBytes = history.encoding == shown.encoding;
+    for (qsizetype i = 0; i < shown.entries.size(); ++i) {
+        int& left = onDisk[shown.entries[i]];
+        if (left > 0) {
+            --left;
+            continue;
+        }
+        history.entries.append(shown.entries[i]);
+        history.raw.append(sameBytes && i < shown.raw.size() ? shown.raw[i] : QByteArray());
+    }
 }
 
 }  // namespace
@@ -219,11 +231,11 @@ void MakeFolderFor(const QString& path) {
 void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWrite how) {
     const QByteArray bytes = EncodeHistory(history);
     if (how == HistoryWrite::InPlace) {
-        RewriteInPlace(path, bytes);
+        RewriteFileInPlace(path, bytes, CannotCreate);
         return;
     }
     MakeFolderFor(path);
-    ReplaceFile(path, bytes);
+    ReplaceFile(path, bytes, CannotCreate);
 }
 
 void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding, HistoryWrite how) {
@@ -260,24 +272,30 @@ void ApplyHistoryChange(HistoryText& history, const HistoryChange& change,
     }
 }
 
-HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, HistoryEncoding encodingWhenNew,
+HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, const HistoryText& shown,
                               const std::function<bool(const QString&)>& fileExists) {
     if (place.how == HistoryWrite::Replace)
-        MakeFolderFor(place.path);  // the lock file goes there too
+        MakeFolderFor(place.path);
     const HistoryLock lock(place);
+    // No save of this history is under way: what killed saves left goes,
+    // and the lock file of earlier versions too.
+    RemoveLeftoverTemporaries(place.path);
+    if (place.how == HistoryWrite::Replace && IsRegularFile(place.path + QStringLiteral(".lock")))
+        QFile::remove(place.path + QStringLiteral(".lock"));
     HistoryText history;
-    history.encoding = encodingWhenNew;
+    history.encoding = shown.encoding;
     // What another copy wrote meanwhile is the start; until this place has a
     // file of its own, the file it was read from at start is.
     const QString source = KindOf(place.path) != FileKind::Missing ? place.path : place.readFrom;
     if (KindOf(source) != FileKind::Missing)
         history = ReadHistoryFile(source);
+    AddShownEntries(history, shown);
     ApplyHistoryChange(history, change, fileExists);
     WriteHistoryFile(place.path, history, place.how);
     return history;
 }
 
-bool PathIsWritable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+bool PathIsWritable(const QString& path) { return MayWrite(path); }
 
 HistoryPlace ChooseHistoryPlace(const QString& appDir, const QString& dataDir,
                                 const std::function<bool(const QString&)>& canWrite) {

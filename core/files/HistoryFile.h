@@ -37,8 +37,9 @@ enum class HistoryWrite { Replace, InPlace };
 
 // Replaces the file only once the new content is completely written, so a
 // failed save leaves the old file whole; in place, the file is overwritten
-// from its start, cut to the new length and synced. Throws KelvaroError
-// naming the file and the reason.
+// from its start after its new room is reserved, and put back as it was
+// when that fails. Throws KelvaroError "Cannot create file ..." naming the
+// file and the reason.
 void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWrite how = HistoryWrite::Replace);
 void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding,
                       HistoryWrite how = HistoryWrite::Replace);
@@ -58,7 +59,8 @@ struct HistoryPlace {
 HistoryPlace ChooseHistoryPlace(const QString& appDir, const QString& dataDir,
                                 const std::function<bool(const QString&)>& canWrite);
 
-// Whether this process may write to the file or folder at path.
+// Whether this process may write to the file or folder at path (a file
+// protected by its mode counts as not writable, for the superuser too).
 bool PathIsWritable(const QString& path);
 
 // One change of the list, as a save applies it to what is on disk.
@@ -74,8 +76,10 @@ void ApplyHistoryChange(HistoryText& history, const HistoryChange& change,
 
 // One save as two running copies of the program can make it: under the
 // history's lock, reads the file as it is now (or, until the place has one,
-// the file it was read from at start; else an empty list in
-// encodingWhenNew), applies the change and writes it. Returns the list as
-// written. Throws KelvaroError naming the file; the file is then as it was.
-HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, HistoryEncoding encodingWhenNew,
+// the file it was read from at start; else an empty list in shown's
+// encoding), adds the entries of shown (the list the window shows, its
+// change made) that it lacks, applies the change and writes it. Returns the
+// list as written. Throws KelvaroError "Cannot create file ..." naming the
+// file; the file is then as it was.
+HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, const HistoryText& shown,
                               const std::function<bool(const QString&)>& fileExists);

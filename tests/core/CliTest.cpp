@@ -260,6 +260,36 @@ TEST(Cli, TheGridOfAJpegIsTheWholeToolsGrid) {
             EXPECT_EQ(fast.out, full.out) << c.name << " " << resolution.join(' ').toStdString();
         }
     }
+    // --space rgb is the same question, answered on the same road: Qt is not loaded.
+    const QString plain = dir.filePath("photo.jpg");
+    const CliRun rgb = Cli({"grid", plain, "--space", "rgb"}, {"LD_DEBUG=libs"});
+    EXPECT_EQ(rgb.out, Cli({"grid", plain, "--space=rgb"}).out);
+    EXPECT_EQ(rgb.out, Cli({"grid", plain, "--region", "0,0,97,173"}).out);
+    EXPECT_FALSE(rgb.err.contains("libQt6Core")) << "--space rgb went to the full tool";
+    // A header past the limit is refused on the fast road as on the other,
+    // before anything is allocated for its pixels.
+    QByteArray huge = jpegfiles::Encode(jpegfiles::PhotoLike(60, 40), {});
+    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    huge[sof + 5] = char(0x60), huge[sof + 6] = char(0x00);  // 24,576 rows
+    huge[sof + 7] = char(0x60), huge[sof + 8] = char(0x00);  // of 24,576: 600 megapixels
+    const QString hugePath = dir.filePath("huge.jpg");
+    ASSERT_TRUE(photofiles::Write(hugePath, huge));
+    for (const QStringList& options : {QStringList{}, QStringList{"--space", "lab"}, QStringList{"--region", "0,0,9,9"}}) {
+        const CliRun refused = Cli(QStringList{"grid", hugePath} + options);
+        EXPECT_EQ(refused.exitCode, 1) << options.join(' ').toStdString();
+        EXPECT_TRUE(refused.out.isEmpty());
+        EXPECT_TRUE(refused.err.contains("\"" + hugePath + "\"") && refused.err.contains("too large"))
+            << refused.err.toStdString();
+    }
+    // 12 bits a sample: the real reason, not damage.
+    QByteArray twelve = jpegfiles::Encode(jpegfiles::PhotoLike(60, 40), {});
+    twelve[twelve.indexOf(QByteArray("\xFF\xC0", 2)) + 4] = char(12);
+    ASSERT_TRUE(photofiles::Write(dir.filePath("twelve.jpg"), twelve));
+    const CliRun twelveBit = Cli({"grid", dir.filePath("twelve.jpg")});
+    EXPECT_EQ(twelveBit.exitCode, 1);
+    EXPECT_TRUE(twelveBit.err.contains("12-bit JPEG is not supported")) << twelveBit.err.toStdString();
+
     // What the fast road does not take, the whole tool answers as before.
     const QByteArray jpeg = jpegfiles::Encode(jpegfiles::PhotoLike(60, 40), {});
     const QString cut = dir.filePath("cut.jpg");
@@ -338,6 +368,24 @@ TEST(Cli, DevicesPipesAndForeignNames) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(path) && run.err.contains("not a regular file")) << run.err.toStdString();
     }
+    // Written only as a regular file or a new name: a pipe, or a link to
+    // one, is refused by name and stays what it was.
+    const QString photo = dir.filePath("tiny.gif");
+    ASSERT_TRUE(photofiles::Write(photo, photofiles::TinyGif()));
+    const QString link = dir.filePath("to-pipe.png");
+    ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(), QFile::encodeName(link).constData()), 0);
+    for (const QString& out : {fifo, link}) {
+        for (const QStringList& args : {QStringList{"mask", photo, "--resolution", "10", "--cell", "9", "-o", out},
+                                        QStringList{"render", photo, "--size", "8x8", "-o", out}}) {
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(run.err.contains("\"" + out + "\"") && run.err.contains("not a regular file"))
+                << run.err.toStdString();
+        }
+    }
+    struct stat s {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &s), 0);
+    EXPECT_TRUE(S_ISFIFO(s.st_mode));
     // A Latin-1 name, given to the tool as its bytes.
     const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.gif";
     const QByteArray gif = photofiles::TinyGif();

@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Error.h"
+#include "FileWriter.h"
 #include "Files.h"
 #include "QtPrinters.h"
 
@@ -68,4 +71,55 @@ TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
             EXPECT_EQ(bytes, QByteArray("bytes"));
     }
     ::unlink(PathBytes(latin1).constData());  // Qt could not name it to clean up
+}
+
+// The one writer writes a regular file or a new name, following a link to
+// the file it names; a pipe, a device or a folder, directly or behind a
+// link, is refused by name and left as it was.
+TEST(ReplaceFile, OnlyARegularFileOrANewNameIsWritten) {
+    QTemporaryDir dir;
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    auto symlink = [&](const char* to, const char* name) {
+        return ::symlink(QFile::encodeName(dir.filePath(to)).constData(), QFile::encodeName(dir.filePath(name)).constData()) == 0;
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    QFile plain(dir.filePath("plain.png"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly) && plain.write("old") == 3);
+    plain.close();
+    ASSERT_TRUE(symlink("pipe", "to-pipe") && symlink("plain.png", "to-plain") && symlink("folder", "to-folder") &&
+                symlink("made-by-link.png", "dangling"));
+
+    struct Case {
+        const char* name;
+        const char* refusal;  // empty: written
+        const char* written;  // the file that then holds the bytes
+    } cases[] = {
+        {"pipe", "not a regular file", ""},      {"to-pipe", "not a regular file", ""},
+        {"folder", "folder", ""},                {"to-folder", "folder", ""},
+        {"to-plain", "", "plain.png"},           {"new.png", "", "new.png"},
+        {"dangling", "", "made-by-link.png"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        try {
+            ReplaceFile(path, "new");
+            EXPECT_STREQ(c.refusal, "") << c.name << " was written";
+            EXPECT_EQ(bytesOf(dir.filePath(c.written)), QByteArray("new")) << c.name;
+        } catch (const KelvaroError& e) {
+            EXPECT_TRUE(e.message().startsWith("Cannot write file \"" + path + "\".")) << e.what();
+            EXPECT_TRUE(*c.refusal && e.message().contains(c.refusal)) << e.what();
+        }
+    }
+    EXPECT_EQ(KindOf(dir.filePath("pipe")), FileKind::Other);
+    EXPECT_EQ(KindOf(dir.filePath("folder")), FileKind::Folder);
+    EXPECT_TRUE(QFileInfo(dir.filePath("to-plain")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("dangling")).isSymLink());
+    // Nothing but what was named is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"dangling", "folder", "made-by-link.png", "new.png", "pipe", "plain.png", "to-folder",
+                           "to-pipe", "to-plain"}));
 }

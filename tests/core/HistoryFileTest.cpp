@@ -9,11 +9,15 @@
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Error.h"
+#include "FileWriter.h"
 #include "Files.h"
 #include "HistoryFile.h"
 #include "QtPrinters.h"
@@ -303,12 +307,167 @@ TEST(HistoryFile, ASaveAppliesItsChangeToWhatIsOnDisk) {
         if (c.onDisk != "-")
             ASSERT_TRUE(Write(path, c.onDisk));
         const HistoryPlace place{path, path, HistoryWrite::Replace};
-        const HistoryText saved = SaveHistoryChange(place, c.change, HistoryEncoding::SystemDefault, IsRegularFile);
+        const HistoryText saved = SaveHistoryChange(place, c.change, HistoryText(), IsRegularFile);
         EXPECT_EQ(Read(path), c.expected) << c.name;
         EXPECT_EQ(saved.entries, DecodeHistory(c.expected).entries) << c.name;
     }
-    // The lock file stays beside it, empty.
-    EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
-    EXPECT_EQ(QFileInfo(path + ".lock").size(), 0);
+    // The lock leaves no file: history.log is the only one there.
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"history.log"});
     ::unlink(latin1.constData());  // Qt could not name it to clean up
+}
+
+// A save never drops an entry the window shows, unless this window's own
+// user removed it: a file deleted or emptied meanwhile gets the whole list
+// back, and what another copy added stays.
+TEST(HistoryFile, ASaveKeepsEveryEntryTheWindowShows) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    const QString present = dir.filePath("present.jpg");
+    ASSERT_TRUE(Write(present, "x"));
+    auto shown = [](QStringList entries) {
+        HistoryText t;
+        t.entries = std::move(entries);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        QByteArray onDisk;  // "-": no file
+        HistoryText shown;  // what the window shows, its change made
+        HistoryChange change;
+        QStringList expected;
+    } cases[] = {
+        {"deleted meanwhile", "-", shown({"/a", "/b", "/c"}), {HistoryChange::Add, "/c"}, {"/a", "/b", "/c"}},
+        {"emptied meanwhile", "", shown({"/a", "/b", "/c"}), {HistoryChange::Add, "/c"}, {"/a", "/b", "/c"}},
+        {"another copy's entry stays", "/a\r\n/b\r\n/x\r\n", shown({"/a", "/b", "/c"}), {HistoryChange::Add, "/c"},
+         {"/a", "/b", "/x", "/c"}},
+        {"the duplicate rule", "/a\r\n/b\r\n", shown({"/b", "/c", "/a"}), {HistoryChange::Add, "/a"},
+         {"/b", "/c", "/a"}},
+        {"duplicates read from the file stay", "-", shown({"/a", "/a"}), {HistoryChange::Add, "/b"}, {"/a", "/a", "/b"}},
+        {"cleared by this window", "/a\r\n/x\r\n", shown({}), {HistoryChange::Clear, {}}, {}},
+        {"absent ones removed by this window", "-", shown({present}), {HistoryChange::RemoveAbsent, {}}, {present}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        if (c.onDisk != "-") {
+            ASSERT_TRUE(Write(path, c.onDisk));
+        }
+        const HistoryText saved =
+            SaveHistoryChange({path, path, HistoryWrite::Replace}, c.change, c.shown, IsRegularFile);
+        EXPECT_EQ(saved.entries, c.expected) << c.name;
+        EXPECT_EQ(ReadHistoryFile(path).entries, c.expected) << c.name;
+    }
+    // An entry that is not UTF-8 comes back with its own bytes.
+    QFile::remove(path);
+    HistoryText latin1 = DecodeHistory("/caf\xE9.jpg\r\n");
+    SaveHistoryChange({path, path, HistoryWrite::Replace}, {HistoryChange::Add, "/b"},
+                      [&] {
+                          latin1.entries.append("/b");
+                          latin1.raw.append(QByteArray());
+                          return latin1;
+                      }(),
+                      IsRegularFile);
+    EXPECT_EQ(Read(path), QByteArray("/caf\xE9.jpg\r\n/b\r\n"));
+}
+
+// The two running copies still take turns, by a lock on the folder that
+// leaves no file behind; a save clears what killed saves and the lock file
+// of earlier versions left there.
+TEST(HistoryFile, TheLockLeavesNoFileAndStillExcludes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    for (const char* leftover : {"history.log.lock", ".history.log.AbC123", ".history.log.zz09Zz", ".history.log.keep"})
+        ASSERT_TRUE(Write(dir.filePath(leftover), "x"));
+    const HistoryPlace place{path, path, HistoryWrite::Replace};
+    SaveHistoryChange(place, {HistoryChange::Add, "/a"}, HistoryText(), IsRegularFile);
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{".history.log.keep", "history.log"}));
+
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);  // another copy is saving
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(folder);
+        SaveHistoryChange(place, {HistoryChange::Add, "/b"}, HistoryText(), IsRegularFile);
+        ::_exit(0);
+    }
+    ::usleep(300000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "saved while the other copy held the lock";
+    EXPECT_EQ(Read(path), QByteArray("/a\r\n"));
+    ::flock(folder, LOCK_UN);
+    ::close(folder);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(path), QByteArray("/a\r\n/b\r\n"));
+}
+
+// A history.log that may not be written is not replaced, whoever runs the
+// program: the save fails with the Part's words and the file keeps its bytes
+// and its mode.
+TEST(HistoryFile, AWriteProtectedHistoryIsLeftAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    for (const HistoryWrite how : {HistoryWrite::Replace, HistoryWrite::InPlace}) {
+        QFile::remove(path);
+        ASSERT_TRUE(Write(path, "/old\r\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        try {
+            SaveHistoryChange({path, path, how}, {HistoryChange::Add, "/new"}, HistoryText(), IsRegularFile);
+            ADD_FAILURE() << "a write-protected history was written";
+        } catch (const KelvaroError& e) {
+            EXPECT_TRUE(e.message().startsWith("Cannot create file \"" + path + "\".")) << e.what();
+        }
+        EXPECT_EQ(Read(path), QByteArray("/old\r\n"));
+        struct stat s {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0444u);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{"history.log"});
+        EXPECT_FALSE(PathIsWritable(path));
+    }
+}
+
+// Rewritten in place, a save that cannot be completed (the file may not
+// grow, the disk fills, the sync fails) leaves exactly the old bytes and
+// length.
+TEST(HistoryFile, AFailedRewriteInPlacePutsTheOldBytesBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    const QByteArray old = "\xEF\xBB\xBF/home/ann/one.jpg\r\n/home/ann/two.jpg\r\n";
+    QStringList longer, shorter{"/x"};
+    for (int i = 0; i < 200; ++i)
+        longer << "/home/ann/Pictures/a rather long folder name/photo " + QString::number(i) + ".jpg";
+    struct Case {
+        FileStep step;
+        QStringList entries;
+    } cases[] = {{FileStep::Reserve, longer}, {FileStep::Write, longer}, {FileStep::Sync, longer},
+                 {FileStep::Write, shorter}, {FileStep::Sync, shorter}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Write(path, old));
+        FailNextReplaceAt(c.step, ENOSPC);
+        EXPECT_THROW(WriteHistoryFile(path, c.entries, HistoryEncoding::Utf8WithMark, HistoryWrite::InPlace),
+                     KelvaroError)
+            << int(c.step);
+        EXPECT_EQ(Read(path), old) << int(c.step);
+    }
+    FailNextReplaceAt(FileStep::Create, 0);
+
+    // A real limit on the file's size, in a child process.
+    ASSERT_TRUE(Write(path, old));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1024, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteHistoryFile(path, longer, HistoryEncoding::Utf8WithMark, HistoryWrite::InPlace);
+        } catch (const KelvaroError& e) {
+            ::_exit(e.message().contains("File too large") ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(path), old);
 }

@@ -108,27 +108,45 @@ TEST(JpegDecode, CountingWhileDecodingGivesTheSameGrid) {
 }
 
 // A truncated JPEG is refused as before; the 512-megapixel limit is read
-// from the header, before any memory is taken for the picture.
-TEST(JpegDecode, TruncatedAndHugeAreRefused) {
+// from the header, before any memory is taken for the picture; a JPEG that
+// libjpeg cannot take for another reason than damage says which.
+TEST(JpegDecode, RefusedWithTheirReasons) {
     const QByteArray jpeg = jpegfiles::Encode(jpegfiles::PhotoLike(200, 100), Encoding{});
-    for (const QByteArray& bytes : {jpeg.left(jpeg.size() / 2), jpeg.left(jpeg.size() - 2)}) {
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    // The frame header: precision at +4, height at +5, width at +7.
+    auto withFrame = [&](int precision, int height, int width) {
+        QByteArray b = jpeg;
+        b[sof + 4] = char(precision);
+        b[sof + 5] = char(height >> 8), b[sof + 6] = char(height & 0xFF);
+        b[sof + 7] = char(width >> 8), b[sof + 8] = char(width & 0xFF);
+        return b;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut in half", jpeg.left(jpeg.size() / 2), "truncated"},
+        {"without its end", jpeg.left(jpeg.size() - 2), "truncated"},
+        {"3,600 megapixels", withFrame(8, 60000, 60000), "too large"},
+        {"12-bit", withFrame(12, 100, 200), "12-bit JPEG is not supported"},
+        {"65,535 wide", withFrame(8, 100, 65535), "too wide"},
+    };
+    for (const auto& c : cases) {
         try {
-            LoadJpegDirect(QStringLiteral("cut.jpg"), bytes);
-            ADD_FAILURE() << "a truncated JPEG loaded";
+            LoadJpegDirect(QStringLiteral("x.jpg"), c.bytes);
+            ADD_FAILURE() << c.name << " loaded";
         } catch (const std::exception& e) {
-            EXPECT_TRUE(std::string(e.what()).find("truncated") != std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).find(c.reason) != std::string::npos) << c.name << ": " << e.what();
+            EXPECT_TRUE(std::string(e.what()).find("x.jpg") != std::string::npos) << e.what();
         }
     }
-    // A header claiming 60000 x 60000 pixels (3,600 megapixels), and no data.
-    QByteArray huge = jpeg;
-    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
-    ASSERT_GT(sof, 0);
-    huge[sof + 5] = char(0xEA), huge[sof + 6] = char(0x60);  // height
-    huge[sof + 7] = char(0xEA), huge[sof + 8] = char(0x60);  // width
-    try {
-        LoadJpegDirect(QStringLiteral("huge.jpg"), huge);
-        ADD_FAILURE() << "a huge JPEG was not refused";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(std::string(e.what()).find("too large") != std::string::npos) << e.what();
-    }
+    // Counting while decoding takes nothing for a picture past the limit.
+    CellCounts counts;
+    std::string error;
+    const QByteArray huge = withFrame(8, 60000, 60000);
+    EXPECT_FALSE(CountJpeg(reinterpret_cast<const std::uint8_t*>(huge.constData()), std::size_t(huge.size()), 50,
+                           counts, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }

@@ -270,6 +270,28 @@ private slots:
         QVERIFY(dialogs->errors.isEmpty() && otherDialogs.errors.isEmpty());
     }
 
+    // history.log deleted or emptied by another program while Kelvaro runs:
+    // the next File > Open gives the whole list back, in the window and in
+    // the file, with the new entry; and no lock file is left beside it.
+    void aDeletedHistoryComesBackWhole() {
+        Start();
+        Open(Photo("a.png"));
+        Open(Photo("b.png"));
+        QVERIFY(QFile::remove(Log()));
+        Open(Photo("c.png"));
+        const QStringList all{Photo("a.png"), Photo("b.png"), Photo("c.png")};
+        QCOMPARE(f6->Entries(), all);
+        QCOMPARE(LogBytes(), (all.join("\r\n") + "\r\n").toUtf8());
+        QVERIFY(WriteFile(Log(), QByteArray()));
+        Open(Photo("a.png"));
+        const QStringList moved{Photo("b.png"), Photo("c.png"), Photo("a.png")};
+        QCOMPARE(f6->Entries(), moved);
+        QCOMPARE(LogBytes(), (moved.join("\r\n") + "\r\n").toUtf8());
+        QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
+        QVERIFY(!QFile::exists(Log() + ".lock"));
+        QVERIFY(dialogs->errors.isEmpty());
+    }
+
     // A path whose bytes are not UTF-8 (a Latin-1 name) opens its file and is
     // written back byte for byte.
     void foreignBytesOpenAndStay() {

@@ -14,6 +14,7 @@
 
 #include "AppContext.h"
 #include "ColorSpace.h"
+#include "FileWriter.h"
 #include "Files.h"
 #include "ImageViewer.h"
 #include "TestSupport.h"

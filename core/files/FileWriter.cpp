@@ -1,0 +1,242 @@
+#include "FileWriter.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Error.h"
+#include "Files.h"
+#include "WriteFully.h"
+
+namespace {
+
+struct Fault {
+    bool armed = false;
+    FileStep step = FileStep::Create;
+    int error = 0;
+};
+Fault fault;
+
+// The injected failure of this step, if one is due.
+int Injected(FileStep step) {
+    if (!fault.armed || fault.step != step)
+        return 0;
+    fault.armed = false;
+    return fault.error;
+}
+
+// A file that would grow past the process's size limit must fail its write
+// (EFBIG), not end the program.
+void IgnoreFileSizeSignal() {
+    static const bool ignored = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'); }
+
+// The suffix mkostemp fills in: six letters or digits.
+constexpr char TemporaryTail[] = ".XXXXXX";
+
+QByteArray TemporaryPrefix(const QByteArray& folder, const QByteArray& name) { return folder + "/." + name; }
+
+struct Target {
+    QByteArray path;    // where the bytes go: the file a link names
+    QByteArray folder;  // its folder
+    QByteArray name;
+};
+
+Target Split(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return {path, slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+// Follows links, a dangling one included, to the name they end at.
+QByteArray FollowLinks(QByteArray path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat s {};
+        if (::lstat(path.constData(), &s) != 0 || !S_ISLNK(s.st_mode))
+            return path;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), to, sizeof to - 1);
+        if (n <= 0)
+            return path;
+        const QByteArray next(to, n);
+        path = next.startsWith('/') ? next : Split(path).folder + '/' + next;
+    }
+    return path;
+}
+
+class Writer {
+public:
+    Writer(const QString& path, const QString& failure) : path_(path), failure_(failure) {
+        IgnoreFileSizeSignal();
+        target_ = Split(FollowLinks(PathBytes(path)));
+    }
+
+    [[noreturn]] void Fail(int error) const { Fail(Reason(error)); }
+    [[noreturn]] void Fail(const QString& reason) const {
+        throw KelvaroError(QStringLiteral("%1 \"%2\". %3").arg(failure_, path_, reason));
+    }
+
+    // What is there now, refused unless it is a regular file that may be
+    // written; false when nothing is there.
+    bool CheckExisting(struct stat& s) const {
+        if (::stat(target_.path.constData(), &s) != 0)
+            return false;
+        if (S_ISDIR(s.st_mode))
+            Fail(QStringLiteral("It is a folder."));
+        if (!S_ISREG(s.st_mode))
+            Fail(QStringLiteral("It is not a regular file but a device, a pipe or a socket, and is left as it is."));
+        if (!MayWrite(PathFromBytes(target_.path)))
+            Fail(EACCES);
+        return true;
+    }
+
+    const Target& target() const { return target_; }
+
+private:
+    QString path_;
+    QString failure_;
+    Target target_;
+};
+
+}  // namespace
+
+bool MayWrite(const QString& path) {
+    const QByteArray bytes = PathBytes(path);
+    struct stat s {};
+    if (::stat(bytes.constData(), &s) != 0)
+        return ::access(bytes.constData(), W_OK) == 0;
+    if (::access(bytes.constData(), W_OK) != 0)
+        return false;
+    return S_ISDIR(s.st_mode) || (s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+void FailNextReplaceAt(FileStep step, int error) { fault = {error != 0, step, error}; }
+
+void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& failure) {
+    const Writer writer(path, failure);
+    const Target& target = writer.target();
+    struct stat old {};
+    const bool existed = writer.CheckExisting(old);
+    QByteArray temporary = TemporaryPrefix(target.folder, target.name) + TemporaryTail;
+
+    int fd = -1;
+    int error = Injected(FileStep::Create);
+    if (!error) {
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            error = errno;
+    }
+    if (error)
+        writer.Fail(error);
+    auto abandon = [&](int why) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        writer.Fail(why);
+    };
+    if (existed) {
+        ::fchmod(fd, old.st_mode & 07777);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, -1, old.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    if (!bytes.isEmpty() &&
+        ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size())))))
+        abandon(error);
+    if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
+        abandon(error);
+    error = Injected(FileStep::Close);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    fd = -1;
+    if (error)
+        abandon(error);
+    if ((error = Injected(FileStep::Rename)) ||
+        (::rename(temporary.constData(), target.path.constData()) != 0 && (error = errno)))
+        abandon(error);
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QString& failure) {
+    const Writer writer(path, failure);
+    struct stat s {};
+    if (!writer.CheckExisting(s))
+        writer.Fail(ENOENT);
+    const int fd = ::open(writer.target().path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        writer.Fail(errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        writer.Fail(error);
+    };
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
+        fail(EINVAL);
+    // The old content, to put back should the new one not fit after all.
+    QByteArray old(qsizetype(s.st_size), Qt::Uninitialized);
+    for (qsizetype done = 0; done < old.size();) {
+        const ssize_t n = ::pread(fd, old.data() + done, std::size_t(old.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    auto putBack = [&](int error) {
+        if (WriteFully(fd, old.constData(), std::size_t(old.size()), 0) == 0 && ::ftruncate(fd, off_t(old.size())) == 0)
+            ::fsync(fd);
+        fail(error);
+    };
+    const auto size = off_t(bytes.size());
+    int error = 0;
+    if (size > s.st_size && ((error = Injected(FileStep::Reserve)) || (error = ::posix_fallocate(fd, 0, size))))
+        putBack(error);
+    if ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(size), 0)))
+        putBack(error);
+    if (size < s.st_size && ::ftruncate(fd, size) != 0)
+        putBack(errno);
+    if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
+        putBack(error);
+    if (::close(fd) != 0)
+        writer.Fail(errno);
+}
+
+void RemoveLeftoverTemporaries(const QString& path) {
+    const Target target = Split(FollowLinks(PathBytes(path)));
+    const QByteArray prefix = "." + target.name + ".";
+    DIR* dir = ::opendir(target.folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        bool tail = true;
+        for (const char c : name.mid(prefix.size()))
+            tail = tail && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        const QByteArray full = target.folder + '/' + name;
+        struct stat s {};
+        if (tail && ::lstat(full.constData(), &s) == 0 && S_ISREG(s.st_mode))
+            ::unlink(full.constData());
+    }
+    ::closedir(dir);
+}

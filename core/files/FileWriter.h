@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// The one writer of the program: history.log and every export go through it.
+// It writes only a regular file or a new name (a link is followed to the
+// file it names, which keeps being a link's target), never a file the user
+// may not write, and leaves the old file whole on any failure. Asking before
+// an existing file is replaced is the caller's part (a dialog).
+//
+// Errors are KelvaroError: "FAILURE "PATH". REASON", where FAILURE is
+// "Cannot write file" unless the caller names its own.
+
+// Writes bytes into a new file beside path, syncs it and renames it over
+// path, so that path holds either its old content or all of the new; a
+// failed write, sync, close or rename leaves path as it was and no file
+// behind. An existing file keeps its permissions and, where allowed, its
+// owner.
+void ReplaceFile(const QString& path, const QByteArray& bytes,
+                 const QString& failure = QStringLiteral("Cannot write file"));
+
+// Overwrites a writable file in place, for a file in a folder that cannot be
+// written: the room for the new content is reserved before the first byte
+// is written, and on any later failure the old bytes and length are put back.
+void RewriteFileInPlace(const QString& path, const QByteArray& bytes,
+                        const QString& failure = QStringLiteral("Cannot write file"));
+
+// Whether this process may write to what is at path: a folder as the system
+// says; a file only when the system allows it and its mode leaves someone a
+// write permission, so that a file protected by its mode stays protected
+// from the superuser too.
+bool MayWrite(const QString& path);
+
+// Removes the temporary files that earlier saves of path left beside it when
+// they were killed half-way. Only for a caller that holds the file's lock:
+// no save of it can be under way.
+void RemoveLeftoverTemporaries(const QString& path);
+
+// The steps of the two writers, for tests that make one of them fail.
+enum class FileStep { Create, Reserve, Write, Sync, Close, Rename };
+// Makes the next write fail at step with the given errno; 0 clears it.
+void FailNextReplaceAt(FileStep step, int error);
