@@ -316,8 +316,10 @@ int RunRender(const QStringList& args, std::ostream& err) {
         RebuildColorScene(grid, scene, builtCubes, ViewOf(image), settings,
                           [&](const QString& text) { err << "kelvaro-cli: " << text.toStdString() << "\n"; });
         scene.Dummy1.RotationAngle = rotation;
-        if (fit)
-            scene.Dummy1.Position.Z = float(FitWholeBoxDistance(scene, size.width(), size.height()));
+        if (fit) {
+            const BoxFit box = FitWholeBox(scene, size.width(), size.height());
+            scene.Dummy1.Position = {float(box.ShiftX), float(box.ShiftY), float(box.Distance)};
+        }
         if (aids.Names)
             scene.Frame = FrameEdges();
         OffscreenRenderer renderer;

@@ -19,7 +19,7 @@ public:
         return true;
     }
     void ShellOpen(const QString&) override {}
-    bool SaveFile(QWidget*, const QString&, const QStringList&, QString& fileName, int& chosen) override {
+    bool SaveFile(QWidget*, const QString&, const QStringList&, const QString&, QString& fileName, int& chosen) override {
         fileName = saved;
         chosen = filter;
         return true;

@@ -33,11 +33,11 @@ const QImage& Random() {
     return image;
 }
 
-void Count(benchmark::State& state, const QImage& image, int threads) {
+void Count(benchmark::State& state, const QImage& image, int threads, CellMeans means = CellMeans::Skip) {
     const int resolution = int(state.range(0));
     const PixelView view = ViewOf(image);
     for (auto _ : state) {
-        CellCounts counts = CountCells(view, resolution, threads);
+        CellCounts counts = CountCells(view, resolution, threads, nullptr, means);
         benchmark::DoNotOptimize(counts.perCell.data());
     }
     state.counters["Gpx/s"] =
@@ -59,6 +59,9 @@ void Analyze(benchmark::State& state, const QImage& image) {
 void BM_CountCoherent(benchmark::State& s) { Count(s, Coherent(), 0); }
 void BM_CountRandom(benchmark::State& s) { Count(s, Random(), 0); }
 void BM_CountCoherentOneThread(benchmark::State& s) { Count(s, Coherent(), 1); }
+// As the window counts: each cell's mean colour found on the way.
+void BM_CountCoherentWithMeans(benchmark::State& s) { Count(s, Coherent(), 0, CellMeans::Compute); }
+void BM_CountRandomWithMeans(benchmark::State& s) { Count(s, Random(), 0, CellMeans::Compute); }
 void BM_CountRandomOneThread(benchmark::State& s) { Count(s, Random(), 1); }
 // The whole analysis: fresh grid, count, shares.
 void BM_AnalyzeCoherent(benchmark::State& s) { Analyze(s, Coherent()); }
@@ -69,11 +72,12 @@ void BM_CountInSpace(benchmark::State& state) {
     const auto space = ColorSpace(state.range(0));
     const auto lookup = CellLookup::For(space, 50);
     const PixelView view = ViewOf(Coherent());
+    const auto means = CellMeans(state.range(1));
     for (auto _ : state) {
-        CellCounts counts = CountCells(view, 50, 0, lookup ? lookup->Table() : nullptr);
+        CellCounts counts = CountCells(view, 50, 0, lookup ? lookup->Table() : nullptr, means);
         benchmark::DoNotOptimize(counts.perCell.data());
     }
-    state.SetLabel(InfoOf(space).name);
+    state.SetLabel(std::string(InfoOf(space).name) + (means == CellMeans::Compute ? " with means" : ""));
     state.counters["Gpx/s"] =
         benchmark::Counter(double(Width) * Height * state.iterations() / 1e9, benchmark::Counter::kIsRate);
 }
@@ -93,13 +97,15 @@ void BM_MakeLookup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CountInSpace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountInSpace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define RESOLUTIONS ->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_CountCoherent) RESOLUTIONS;
 BENCHMARK(BM_CountRandom) RESOLUTIONS;
 BENCHMARK(BM_CountCoherentOneThread) RESOLUTIONS;
+BENCHMARK(BM_CountCoherentWithMeans) RESOLUTIONS;
+BENCHMARK(BM_CountRandomWithMeans) RESOLUTIONS;
 BENCHMARK(BM_CountRandomOneThread) RESOLUTIONS;
 BENCHMARK(BM_AnalyzeCoherent) RESOLUTIONS;
 BENCHMARK(BM_AnalyzeRandom) RESOLUTIONS;

@@ -48,7 +48,7 @@ void Construct(benchmark::State& state, std::int32_t useCubes) {
         state.ResumeTiming();
         CreateSpheres(grid, scene, useCubes);
         b.builtCubes = useCubes;
-        PlaceShapes(grid, scene, useCubes, ComputeLook(50, 100, 20, 20), [](const QString&) {});
+        PlaceShapes(grid, CellCounts(), scene, useCubes, ComputeLook(50, 100, 20, 20), [](const QString&) {});
         shapes = scene.ShapeCount();
     }
     state.counters["shapes"] = shapes;

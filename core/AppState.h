@@ -22,6 +22,9 @@ struct AppState {
     std::unique_ptr<ImageFitMapper> ImageFit;
     std::int32_t CurrentIndex = 0;
     bool SceneReady = false;
+    // The photo whose picture and scene are shown: the last one that loaded.
+    // A failed load leaves it, as it leaves the picture and the scene.
+    QString ShownPhoto;
     bool SyncingTrackBars = false;
     bool AnimationPaused = false;
     std::int32_t UseCubes = 0;

@@ -34,7 +34,7 @@ QString MarkedText(std::uint64_t marked, std::uint64_t total) {
 }
 
 QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
-                     std::uint64_t total) {
+                     std::uint64_t total, Argb drawn, Argb mean) {
     const std::int32_t n = resolution;
     const std::int32_t index[3] = {cell / (n * n), cell / n % n, cell % n};
     auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
@@ -72,11 +72,13 @@ QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolutio
         break;
     }
     }
-    const Argb color = SpaceCellColor(space, cell, n);
+    const QString colours = mean == 0 || (mean & 0xFFFFFFu) == (drawn & 0xFFFFFFu)
+                                ? HexColor(drawn)
+                                : QStringLiteral("drawn %1, pixels' mean %2").arg(HexColor(drawn), HexColor(mean));
     return QStringLiteral("Cell %1: %2   %3   %4 pixels   %5")
         .arg(cell)
         .arg(ranges.join(QStringLiteral(", ")))
-        .arg(HexColor(color))
+        .arg(colours)
         .arg(pixels)
         .arg(PercentText(pixels, total));
 }

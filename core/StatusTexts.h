@@ -17,8 +17,10 @@ QString RegionText(const PhotoRegion& region);
 // "Marked: N pixels (P%)", the share of total with two decimals.
 QString MarkedText(std::uint64_t marked, std::uint64_t total);
 // What a shape stands for: its cell, the values of each axis of the colour
-// space it holds, the colour it is drawn in, its pixels and their share of total.
+// space it holds, the colour it is drawn in and, where that differs, the
+// mean colour of its pixels (0: not known), its pixels and their share of
+// total.
 QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
-                     std::uint64_t total);
+                     std::uint64_t total, Argb drawn, Argb mean);
 // A share of total as a percentage with two decimals: "4.12%".
 QString PercentText(std::uint64_t part, std::uint64_t total);

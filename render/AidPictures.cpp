@@ -60,6 +60,10 @@ QString ShareText(std::int32_t tenThousandths) {
 
 }  // namespace
 
+QString LegendTitle(const AidSubject& subject) {
+    return subject.Region ? QStringLiteral("Share of the region") : QStringLiteral("Share of the photo");
+}
+
 QRect AidPiece::Area() const {
     return QRectF(At, QSizeF(Image.size()) / Image.devicePixelRatio()).toAlignedRect();
 }
@@ -100,7 +104,7 @@ std::vector<AidPiece> AidPictures::Pieces(const SceneModel& scene, const AidSubj
     if (shown.empty())
         shown.push_back(LegendShares[0]);
     std::vector<double> sizes;
-    QString key = QStringLiteral("%1x%2%3").arg(factor).arg(pixelRatio).arg(s.Cubes ? u'c' : u's');
+    QString key = QStringLiteral("%1x%2%3%4").arg(factor).arg(pixelRatio).arg(s.Cubes ? u'c' : u's').arg(s.Region ? u'r' : u'p');
     for (const std::int32_t share : shown) {
         sizes.push_back(std::max(2.0, std::min(pixels(share), most)));
         key += QStringLiteral(" %1:%2").arg(share).arg(sizes.back(), 0, 'f', 1);
@@ -122,8 +126,8 @@ std::vector<AidPiece> AidPictures::Pieces(const SceneModel& scene, const AidSubj
         p.drawRect(box);
         const QFont font = AidFont(factor * 0.9);
         const double rise = (QFontMetricsF(font).ascent() - QFontMetricsF(font).descent()) / 2;
-        Lettering(p, box.topLeft() + QPointF(gap, 12 * factor + rise), QStringLiteral("Share of the photo"), font,
-                  3 * factor, Qt::AlignLeft);
+        Lettering(p, box.topLeft() + QPointF(gap, 12 * factor + rise),
+                  LegendTitle(s), font, 3 * factor, Qt::AlignLeft);
         double x = box.left() + gap;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const double d = sizes[i];

@@ -20,7 +20,11 @@ struct AidSubject {
     bool Cubes = false;  // the legend draws the shapes as they are drawn
     bool Names = false;  // the axis names at the ends of the axes
     bool Legend = false; // the share of a few sizes, in the bottom left corner
+    bool Region = false; // the shares are of a region's pixels, not the photo's
 };
+
+// The legend's title: the share of the photo, or of the region shown.
+QString LegendTitle(const AidSubject& subject);
 
 // A piece of the names or the legend, drawn beforehand, and where its top
 // left corner goes.

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins
+  qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libxcb1-dev
   libgl-dev libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth

@@ -35,19 +35,32 @@ PhotoDrop::PhotoDrop(AppContext& app, QWidget* window) : QObject(window), app_(a
 bool PhotoDrop::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_)
         return false;
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDropEvent*>(event);
-        return drag->mimeData()->hasUrls() && AcceptAsCopy(drag);
-    }
+    // Whatever is dragged here is taken, so that what is not a file can be
+    // refused with a word instead of a forbidden pointer.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
+        return AcceptAsCopy(static_cast<QDropEvent*>(event));
     if (event->type() != QEvent::Drop)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    if (urls.isEmpty() || !AcceptAsCopy(drop))
+    if (!AcceptAsCopy(drop))
         return false;
-    // Opened once the drop is over: the file manager waits for its answer
-    // until then, and a message box would keep it waiting.
-    QTimer::singleShot(0, this, [this, first = urls.first()] { Open(first); });
+    const QMimeData* data = drop->mimeData();
+    const QList<QUrl> urls = data->urls();
+    // Answered once the drop is over: the source waits for its answer until
+    // then, and a message box would keep it waiting.
+    if (!urls.isEmpty()) {
+        QTimer::singleShot(0, this, [this, first = urls.first()] { Open(first); });
+    } else {
+        const QString text = data->hasText() ? data->text().simplified() : QString();
+        QTimer::singleShot(0, this, [this, text] {
+            RunGuarded(app_.dialogs, window_, [&] {
+                app_.dialogs.ShowMessage(
+                    window_, text.isEmpty() ? QStringLiteral("What was dropped is not a file: drop a photo file to open it.")
+                                            : QStringLiteral("\"%1\" is text, not a file: drop a photo file to open it.")
+                                                  .arg(text.size() > 60 ? text.left(57) + QStringLiteral("...") : text));
+            });
+        });
+    }
     return true;
 }
 

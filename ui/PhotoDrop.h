@@ -6,8 +6,8 @@ class QUrl;
 class QWidget;
 
 // A photo dragged from a file manager and dropped on a window opens as File >
-// Open would open it (into the history too); of several, the first. A folder
-// or anything that is no file opens nothing and says so.
+// Open would open it (into the history too); of several, the first. A folder,
+// a text or anything else that is no file opens nothing and says so.
 class PhotoDrop : public QObject {
 public:
     PhotoDrop(AppContext& app, QWidget* window);

@@ -111,13 +111,6 @@ void PhotoExplorer::PhotoLoading(const QString& path, const QSize& size) {
     loadedPath_ = path;
 }
 
-void PhotoExplorer::PhotoFailed() {
-    app_.State.Region = PhotoRegion();
-    app_.State.Marks.clear();
-    loadedPath_.clear();
-    Show();
-}
-
 void PhotoExplorer::SceneRebuilt() { ClearMarks(); }
 
 void PhotoExplorer::Show() {

@@ -25,10 +25,10 @@ public:
     // View > Whole photo (Esc): the region goes, or the marks when there is none.
     void WholePhoto();
     // Before the photo at path, of that size, is counted: the region stays
-    // for the same photo while it fits, and goes for another.
+    // for the same photo while it fits, and goes for another. A photo that
+    // fails to load comes to nothing here: the old one stays, and with it
+    // its region, marks and their texts.
     void PhotoLoading(const QString& path, const QSize& size);
-    // A photo that failed to load: marks and region go, the old photo stays.
-    void PhotoFailed();
     // After every rebuild: the marks were for the scene that is gone.
     void SceneRebuilt();
     // The region and the marks in words: "Region W x H at X,Y   Marked: ...".

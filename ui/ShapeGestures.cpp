@@ -6,6 +6,7 @@
 
 #include "AppContext.h"
 #include "Picking.h"
+#include "SceneBuild.h"
 #include "SceneModel.h"
 #include "StatusTexts.h"
 #include "Viewport3D.h"
@@ -21,6 +22,7 @@ ShapeGestures::ShapeGestures(AppContext& app, Viewport3D* view, const SceneModel
     info_->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 225); color: black; "
                                         "border: 1px solid #808080; padding: 3px 6px; }"));
     info_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    info_->setWordWrap(true);
     info_->move(8, 8);
     info_->hide();
     view->setMouseTracking(true);
@@ -44,7 +46,12 @@ void ShapeGestures::Refresh() {
         info_->hide();
         return;
     }
-    info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, s.GridCounts.perCell[cell], s.GridCounts.total));
+    const CellCounts& counts = s.GridCounts;
+    const Argb mean = std::size_t(cell) < counts.meanColor.size() ? counts.meanColor[cell] : 0;
+    info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
+                                DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, counts), mean));
+    // Whole inside the view at any size: broken into lines where it is narrow.
+    info_->setMaximumWidth(std::max(40, view_->width() - 16));
     info_->adjustSize();
     info_->show();
 }
@@ -60,6 +67,9 @@ bool ShapeGestures::eventFilter(QObject* watched, QEvent* event) {
         Refresh();
         break;
     }
+    case QEvent::Resize:
+        Refresh();
+        break;
     case QEvent::Leave:
         pointerInside_ = false;
         Refresh();

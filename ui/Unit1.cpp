@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "AppContext.h"
 #include "Error.h"
@@ -39,6 +40,11 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     s.ImageFit = std::make_unique<ImageFitMapper>();
     Explorer = new PhotoExplorer(app_, ImageViewer1, ExploreLabel);
     new PhotoDrop(app_, this);
+    NoticeLabel->hide();
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(5000);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] { EndStatusNotice(); });
 
     Dialogs& d = app_.dialogs;
     connect(MenuItem2, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem2Click));
@@ -151,19 +157,15 @@ void TForm1::LoadImageExecute() {
     AppState& s = app_.State;
     s.SceneReady = false;
     const BusyCursor busy;
-    QImage photo;
-    try {
-        photo = LoadPhoto(OpenDialog1.FileName);
-    } catch (...) {
-        Explorer->PhotoFailed();
-        throw;
-    }
+    QImage photo = LoadPhoto(OpenDialog1.FileName);
     Explorer->PhotoLoading(OpenDialog1.FileName, photo.size());
     ImageViewer1->SetBitmap(std::move(photo));
     ImageViewer1->BestFit();
     app_.Form4->show();
     app_.Form4->Action1Execute();
     s.SceneReady = true;
+    s.ShownPhoto = OpenDialog1.FileName;
+    readingIsCurrent_ = false;  // the swatch holds the last photo's colour
     // "[*]" in a path is text, not Qt's modified-document mark: Qt shows a
     // doubled mark as one.
     setWindowTitle(MainCaption(OpenDialog1.FileName).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
@@ -224,8 +226,10 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
     const std::optional<PixelReading> reading =
         ReadPixelUnder(*s.ImageFit, ViewOf(bitmap), ImageViewer1->width(), ImageViewer1->height(),
                        static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    readingIsCurrent_ = reading.has_value();
     if (!reading)
         return;
+    EndStatusNotice();
     Label3->setText(CursorText(reading->X, reading->Y));
     Rectangle1->SetFillColor(reading->Color);
     Label4->setText(ColorCodeText(reading->Color));
@@ -241,6 +245,23 @@ QList<QAction*> TForm1::MenuActions() const {
     return actions;
 }
 
+void TForm1::ShowStatusNotice(const QString& text) {
+    for (QWidget* field : std::initializer_list<QWidget*>{Label1, Label2, Label3, Rectangle1, Label4})
+        field->hide();
+    NoticeLabel->setText(text);
+    NoticeLabel->show();
+    noticeTimer_->start();
+}
+
+void TForm1::EndStatusNotice() {
+    if (NoticeLabel->isHidden())
+        return;
+    noticeTimer_->stop();
+    NoticeLabel->hide();
+    for (QWidget* field : std::initializer_list<QWidget*>{Label1, Label2, Label3, Rectangle1, Label4})
+        field->show();
+}
+
 void TForm1::MenuItem64Click() { app_.Form6->show(); }
 
 void TForm1::Rotate(float Vec3f::*axis, double step) {
@@ -248,7 +269,7 @@ void TForm1::Rotate(float Vec3f::*axis, double step) {
         return;
     float& angle = app_.Form4->Dummy1.RotationAngle.*axis;
     angle = static_cast<float>(double(angle) + step);
-    app_.Form4->Viewport3D1->update();
+    app_.Form4->Viewport3D1->Redraw();
 }
 
 void TForm1::MenuItem16Click() { Rotate(&Vec3f::X, RotateStep); }
@@ -271,7 +292,7 @@ void TForm1::Shift(float Vec3f::*axis, int direction, double step, double bound,
         const SyncingTrackBarsScope syncing(s);
         mirror->setValue(value);
     }
-    app_.Form4->Viewport3D1->update();
+    app_.Form4->Viewport3D1->Redraw();
 }
 
 void TForm1::MenuItem24Click() { Shift(&Vec3f::X, -1, ShiftStep, -ShiftLimit, app_.Form4->TrackBar1); }
@@ -308,7 +329,7 @@ void TForm1::MenuItem33Click() {
         f4->TrackBar4->setValue(0);
         f4->TrackBar5->setValue(50);
     }
-    f4->Viewport3D1->update();
+    f4->Viewport3D1->Redraw();
 }
 
 void TForm1::ChooseShapes(std::int32_t useCubes) {

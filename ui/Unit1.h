@@ -9,6 +9,7 @@
 struct AppContext;
 struct Vec3f;
 class PhotoExplorer;
+class QTimer;
 class TrackBar;
 class Timer;
 
@@ -84,6 +85,14 @@ public:
     // Every command of the main menu, for windows that offer its shortcut keys too.
     QList<QAction*> MenuActions() const;
 
+    // Whether the swatch holds the colour of the shown photo's pixel under
+    // the pointer: false before any reading of this photo and while the
+    // pointer is over the letterbox.
+    bool ReadingIsCurrent() const { return readingIsCurrent_; }
+    // A short message in the status bar in place of its fields, for a few
+    // seconds or until the next reading.
+    void ShowStatusNotice(const QString& text);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -98,5 +107,9 @@ private:
     // View > Colour space > RGB, HSV, CIELAB, Oklab
     void ChooseColourSpace(ColorSpace space);
 
+    void EndStatusNotice();
+
     AppContext& app_;
+    bool readingIsCurrent_ = false;
+    QTimer* noticeTimer_;
 };

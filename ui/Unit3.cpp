@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
+#include "platform/TitleBar.h"
 #include "platform/Timer.h"
 
 TForm3::TForm3(AppContext& app) : app_(app) {
@@ -61,6 +62,7 @@ void TForm3::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && app_.Form1)
         move(app_.Form1->frameGeometry().center() - rect().center());
     KeepOnScreen(this);
+    AskForNoTitleBarButtons(this);
     QWidget::showEvent(event);
 }
 

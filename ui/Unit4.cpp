@@ -117,13 +117,14 @@ void TForm4::Rebuild() {
     s.BuiltScale = TrackBar5->Value();
     const ShapeLook look = ComputeLook(TrackBar5->Value(), grid.Resolution, app_.Form3->TrackBar5->Value(),
                                        app_.Form3->TrackBar6->Value());
-    PlaceShapes(grid, Scene, s.UseCubes, look, [this](const QString& text) { app_.dialogs.ShowMessage(this, text); });
-    Viewport3D1->update();
+    PlaceShapes(grid, s.GridCounts, Scene, s.UseCubes, look,
+                [this](const QString& text) { app_.dialogs.ShowMessage(this, text); });
+    Viewport3D1->Redraw();
 }
 
 void TForm4::DeleteSpheresExecute() {
     DeleteSpheres(app_.State.Grid, Scene, app_.State.BuiltCubes);
-    Viewport3D1->update();
+    Viewport3D1->Redraw();
 }
 
 void TForm4::InitSpheresExecute() { app_.State.Grid.InitSpheres(); }
@@ -150,7 +151,7 @@ void TForm4::FollowTrackBar(float Vec3f::*axis, const TrackBar* bar) {
     if (app_.State.SyncingTrackBars)
         return;
     Dummy1.Position.*axis = float(bar->Value());
-    Viewport3D1->update();
+    Viewport3D1->Redraw();
 }
 
 void TForm4::TrackBar1Change() { FollowTrackBar(&Vec3f::X, TrackBar1); }
@@ -189,7 +190,7 @@ void TForm4::Timer1Timer() {
     Gestures->Refresh();
     const Vec3f& now = Dummy1.RotationAngle;
     if (Scene.Revision() != revision || now.X != angles.X || now.Y != angles.Y || now.Z != angles.Z)
-        Viewport3D1->update();  // a new background colour asks for its own
+        Viewport3D1->Redraw();  // a new background colour asks for its own
 }
 
 void TForm4::Timer2Timer() {
@@ -202,7 +203,7 @@ void TForm4::Viewport3D1MouseDown(Qt::MouseButton, float x, float y) {
     LastMouseY = y;
     app_.State.AnimationPaused = true;
     Dummy1.RotationAngle.Z = 0;
-    Viewport3D1->update();
+    Viewport3D1->Redraw();
 }
 
 void TForm4::Viewport3D1MouseMove(Qt::MouseButtons buttons, float x, float y) {
@@ -212,7 +213,7 @@ void TForm4::Viewport3D1MouseMove(Qt::MouseButtons buttons, float x, float y) {
     Dummy1.RotationAngle.Y = float(double(Dummy1.RotationAngle.Y) - double(x - LastMouseX) * 0.3);
     LastMouseX = x;
     LastMouseY = y;
-    Viewport3D1->update();
+    Viewport3D1->Redraw();
 }
 
 void TForm4::FormMouseWheel(int wheelDelta) {
@@ -230,7 +231,7 @@ void TForm4::FormMouseWheel(int wheelDelta) {
         const SyncingTrackBarsScope syncing(s);
         TrackBar4->setValue(Dummy1.Position.Z);
     }
-    Viewport3D1->update();
+    Viewport3D1->Redraw();
 }
 
 // Only the maximum: a fixed height would also stop the window from shrinking.

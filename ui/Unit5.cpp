@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
+#include "platform/TitleBar.h"
 #include "platform/Timer.h"
 
 TForm5::TForm5(AppContext& app) : app_(app) {
@@ -51,6 +52,7 @@ void TForm5::showEvent(QShowEvent* event) {
         move(main.center() - rect().center());
     }
     KeepOnScreen(this);
+    AskForNoTitleBarButtons(this);
     QWidget::showEvent(event);
 }
 

@@ -63,10 +63,26 @@ QString WithEnding(QString path, const QString& ending) {
     return path;
 }
 
-// Beside the photo, named after it.
+// Beside the photo shown, named after it.
 QString Suggested(const AppContext& app, const QString& tail) {
-    const QFileInfo photo(app.Form1->OpenDialog1.FileName);
+    const QFileInfo photo(app.State.ShownPhoto);
     return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
+}
+
+// The file to write, chosen in the save dialog with its ending; false when
+// the choice is cancelled, or when the ending names an existing file that
+// the user would not have replaced (a dialog that does not add the ending
+// itself asked about another name).
+bool ChooseFile(AppContext& app, QWidget* parent, const QString& title, const QStringList& filters,
+                const QString& ending, QString& path, int& filter) {
+    if (!app.dialogs.SaveFile(parent, title, filters, ending, path, filter))
+        return false;
+    const QString withEnding = WithEnding(path, ending);
+    if (withEnding != path && KindOf(withEnding) != FileKind::Missing &&
+        !app.dialogs.Confirm(parent, QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(withEnding)))
+        return false;
+    path = withEnding;
+    return true;
 }
 
 }  // namespace
@@ -82,6 +98,10 @@ ViewTools::ViewTools(AppContext& app, Viewport3D* view)
               p.drawImage(piece.At, piece.Image);
       })) {
     overlay_->lower();  // under the box that names the shape under the pointer
+    connect(view, &Viewport3D::Redrawing, overlay_, [this] {
+        if (overlay_->isVisible())
+            overlay_->update();
+    });
 }
 
 void ViewTools::ShowOverlay() {
@@ -92,7 +112,8 @@ void ViewTools::ShowOverlay() {
 
 AidSubject ViewTools::Subject() const {
     const AppState& s = app_.State;
-    return {s.Grid.Space, s.Grid.Resolution, s.BuiltScale, s.BuiltCubes != 0, s.Aids.Frame, s.Aids.SizeLegend};
+    return {s.Grid.Space,     s.Grid.Resolution,  s.BuiltScale,           s.BuiltCubes != 0,
+            s.Aids.Frame,     s.Aids.SizeLegend,  !s.Region.IsEmpty()};
 }
 
 QImage ViewTools::Picture(int factor, bool background) {
@@ -109,7 +130,8 @@ QImage ViewTools::Picture(int factor, bool background) {
 }
 
 void ViewTools::SaveView() {
-    if (!app_.State.SceneReady) {
+    // After a failed load the shown photo's view is still there to save.
+    if (app_.State.ShownPhoto.isEmpty()) {
         app_.dialogs.ShowMessage(app_.Form4, QStringLiteral("There is no view to save before a photo is shown."));
         return;
     }
@@ -121,9 +143,8 @@ void ViewTools::SaveView() {
         QStringLiteral("PNG at four times the size, no background (*.png)")};
     QString path = Suggested(app_, QStringLiteral("-3d.png"));
     int filter = 0;
-    if (!app_.dialogs.SaveFile(app_.Form4, QStringLiteral("Save view as PNG"), filters, path, filter))
+    if (!ChooseFile(app_, app_.Form4, QStringLiteral("Save view as PNG"), filters, QStringLiteral(".png"), path, filter))
         return;
-    path = WithEnding(path, QStringLiteral(".png"));
     const BusyCursor busy;
     const int factors[] = {1, 2, 4};
     WritePngFile(Picture(factors[filter % 3], filter < 3), path);
@@ -131,17 +152,16 @@ void ViewTools::SaveView() {
 
 void ViewTools::ExportCells() {
     const AppState& s = app_.State;
-    // After a failed load the cells are the last photo's, not the named one's.
-    if (!s.SceneReady || s.GridCounts.perCell.empty()) {
+    // The cells shown are the shown photo's, a failed load or not.
+    if (s.ShownPhoto.isEmpty() || s.GridCounts.perCell.empty()) {
         app_.dialogs.ShowMessage(app_.Form1, QStringLiteral("There are no cells to export before a photo is shown."));
         return;
     }
     QString path = Suggested(app_, QStringLiteral("-cells.csv"));
     int filter = 0;
-    if (!app_.dialogs.SaveFile(app_.Form1, QStringLiteral("Export cells as CSV"), {QStringLiteral("CSV (*.csv)")}, path,
-                               filter))
+    if (!ChooseFile(app_, app_.Form1, QStringLiteral("Export cells as CSV"), {QStringLiteral("CSV (*.csv)")},
+                    QStringLiteral(".csv"), path, filter))
         return;
-    path = WithEnding(path, QStringLiteral(".csv"));
     std::ostringstream text;
     WriteGridCsv(s.GridCounts, s.Grid.Resolution, text, s.Grid.Space);
     const std::string csv = text.str();
@@ -149,7 +169,16 @@ void ViewTools::ExportCells() {
 }
 
 void ViewTools::CopyColour() {
-    QGuiApplication::clipboard()->setText(HexColor(app_.Form1->Rectangle1->FillColor()));
+    TForm1* f1 = app_.Form1;
+    if (app_.State.ShownPhoto.isEmpty()) {
+        f1->ShowStatusNotice(QStringLiteral("Nothing copied: there is no photo to read a colour from."));
+        return;
+    }
+    if (!f1->ReadingIsCurrent()) {
+        f1->ShowStatusNotice(QStringLiteral("Nothing copied: move the pointer over the photo to read its colour."));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(HexColor(f1->Rectangle1->FillColor()));
 }
 
 void ViewTools::FitWholeCube() {
@@ -158,18 +187,24 @@ void ViewTools::FitWholeCube() {
         return;
     TForm4* f4 = app_.Form4;
     const QSize size = f4->Viewport3D1->size();
-    f4->Dummy1.Position.Z = float(FitWholeBoxDistance(f4->Scene, size.width(), size.height()));
+    const BoxFit fit = FitWholeBox(f4->Scene, size.width(), size.height());
+    Vec3f& at = f4->Dummy1.Position;
+    at = {float(fit.ShiftX), float(fit.ShiftY), float(fit.Distance)};
     {
         const SyncingTrackBarsScope syncing(s);
-        f4->TrackBar4->setValue(f4->Dummy1.Position.Z);
+        f4->TrackBar1->setValue(at.X);
+        f4->TrackBar2->setValue(at.Y);
+        f4->TrackBar4->setValue(at.Z);
     }
-    f4->Viewport3D1->update();
+    // The status bar tells the new values at once, paused or not.
+    f4->UpdateStatusBarExecute();
+    f4->Viewport3D1->Redraw();
 }
 
 void ViewTools::SetFrame(bool on) {
     app_.State.Aids.Frame = on;
     app_.Form4->Scene.Frame = on ? FrameEdges() : LineSet();
-    app_.Form4->Viewport3D1->update();
+    app_.Form4->Viewport3D1->Redraw();
     ShowOverlay();
 }
 

@@ -34,8 +34,10 @@ public:
     // background or over nothing. Throws KelvaroError when it cannot be drawn.
     QImage Picture(int factor, bool background);
 
-private:
+    // What the lettered aids over the view tell of now.
     AidSubject Subject() const;
+
+private:
     void ShowOverlay();
 
     AppContext& app_;

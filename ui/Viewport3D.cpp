@@ -30,6 +30,11 @@ void Viewport3D::SetColor(std::uint32_t argb) {
     update();
 }
 
+void Viewport3D::Redraw() {
+    update();
+    emit Redrawing();
+}
+
 void Viewport3D::initializeGL() {
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &Viewport3D::ReleaseGL, Qt::UniqueConnection);
     if (!renderer_->Initialize())

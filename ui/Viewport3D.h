@@ -17,6 +17,10 @@ public:
     ~Viewport3D() override;
 
     void SetScene(const SceneModel* scene) { scene_ = scene; }
+    // Draws the view anew in the next frame, and what is drawn over it with
+    // it: the view is composed as a texture beneath its children, so its own
+    // update() would leave an overlay as it was.
+    void Redraw();
     std::uint32_t Color() const { return color_; }
     void SetColor(std::uint32_t argb);
     // Why the view cannot be drawn; empty while it can.
@@ -32,6 +36,8 @@ signals:
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, double x, double y);
     void MouseWheel(int delta);
     void RenderFailed(const QString& reason);
+    // The view is about to be drawn anew: what is drawn over it follows.
+    void Redrawing();
 
 protected:
     void initializeGL() override;

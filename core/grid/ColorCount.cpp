@@ -15,18 +15,24 @@
 
 #include "HugePageBuffer.h"
 
+namespace {
+
 // Computed with plain arithmetic so that the compiler can vectorise it:
 // v * (n - 1) / 255 == (v * (n - 1) * 0x8081) >> 23 for every product below 65536.
+[[gnu::always_inline]] inline std::uint32_t RgbCell(std::uint32_t v, std::uint32_t n) {
+    const std::uint32_t m = n - 1;
+    const std::uint32_t r = (((v >> 16) & 0xFF) * m * 0x8081u) >> 23;
+    const std::uint32_t g = (((v >> 8) & 0xFF) * m * 0x8081u) >> 23;
+    const std::uint32_t b = ((v & 0xFF) * m * 0x8081u) >> 23;
+    return (r * n + g) * n + b;
+}
+
+}  // namespace
+
 __attribute__((target_clones("avx2", "default")))
 void CellIndices(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_t* out) {
-    const std::uint32_t m = n - 1;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint32_t v = p[i];
-        const std::uint32_t r = (((v >> 16) & 0xFF) * m * 0x8081u) >> 23;
-        const std::uint32_t g = (((v >> 8) & 0xFF) * m * 0x8081u) >> 23;
-        const std::uint32_t b = ((v & 0xFF) * m * 0x8081u) >> 23;
-        out[i] = (r * n + g) * n + b;
-    }
+    for (std::int32_t i = 0; i < count; ++i)
+        out[i] = RgbCell(p[i], n);
 }
 
 void CellIndices(const Argb* p, std::int32_t count, std::uint32_t n, const std::uint32_t* lookup, std::uint32_t* out) {
@@ -68,6 +74,105 @@ void CountRows(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uin
     }
 }
 
+void CountRowsIn(int lanes, const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n,
+                 const std::uint32_t* lookup, std::uint32_t* hist, std::size_t cells) {
+    if (lanes == 4)
+        CountRows<4>(view, y0, y1, n, lookup, hist, cells);
+    else
+        CountRows<1>(view, y0, y1, n, lookup, hist, cells);
+}
+
+// Counting with means keeps a cell's count and its red, green and blue sums
+// in one word: the count in the top 10 bits, each sum in 18 bits below, so
+// that one addition a pixel keeps all four. A word is emptied into wide
+// counters when its count reaches 1023, before a sum could overflow
+// (1023 x 255 < 2^18).
+constexpr int PackedCount = 54;
+constexpr std::uint64_t PackedFull = std::uint64_t(1023) << PackedCount;
+constexpr std::uint64_t Sum18 = (std::uint64_t(1) << 18) - 1;
+
+struct ChannelSums {
+    std::uint64_t r = 0, g = 0, b = 0;
+    void Add(std::uint64_t word) {
+        r += (word >> 36) & Sum18, g += (word >> 18) & Sum18, b += word & Sum18;
+    }
+};
+
+// One thread's counters: packed words in lanes, and the wide ones they are
+// emptied into.
+struct MeanCounters {
+    std::uint64_t* packed;     // lanes x cells
+    std::uint32_t* wideCount;  // cells
+    ChannelSums* wideSums;     // cells
+};
+
+[[gnu::always_inline]] inline std::uint64_t Packed(std::uint64_t v) {
+    return (std::uint64_t(1) << PackedCount) | ((v >> 16) & 0xFF) << 36 | ((v >> 8) & 0xFF) << 18 | (v & 0xFF);
+}
+
+// Each pixel's cell and packed word, in one pass over the pixels.
+__attribute__((target_clones("avx2", "default")))
+void CellsAndWords(const Argb* p, std::int32_t count, std::uint32_t n, std::uint32_t* cells, std::uint64_t* words) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        cells[i] = RgbCell(p[i], n);
+        words[i] = Packed(p[i]);
+    }
+}
+
+// Through a space's lookup the cells are fetched one by one; the words are
+// made apart, in vectors.
+__attribute__((target_clones("avx2", "default")))
+void Words(const Argb* p, std::int32_t count, std::uint64_t* words) {
+    for (std::int32_t i = 0; i < count; ++i)
+        words[i] = Packed(p[i]);
+}
+
+void CellsAndWords(const Argb* p, std::int32_t count, const std::uint32_t* lookup, std::uint32_t* cells,
+                   std::uint64_t* words) {
+    for (std::int32_t i = 0; i < count; ++i)
+        cells[i] = lookup[p[i] & 0xFFFFFFu];
+    Words(p, count, words);
+}
+
+template <int Lanes>
+void CountRowsWithMeans(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n,
+                        const std::uint32_t* lookup, const MeanCounters& to, std::size_t cells) {
+    std::uint64_t* h[4];
+    for (int k = 0; k < 4; ++k)
+        h[k] = to.packed + (k % Lanes) * cells;
+    auto add = [&to](std::uint64_t* lane, std::uint32_t cell, std::uint64_t pixel) {
+        std::uint64_t word = lane[cell] + pixel;
+        if (word >= PackedFull) [[unlikely]] {
+            to.wideCount[cell] += std::uint32_t(word >> PackedCount);
+            to.wideSums[cell].Add(word);
+            word = 0;
+        }
+        lane[cell] = word;
+    };
+    constexpr std::int32_t Chunk = 512;
+    alignas(64) std::uint32_t idx[Chunk];
+    alignas(64) std::uint64_t pixel[Chunk];
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const Argb* p = view.row(y);
+        for (std::int32_t x0 = 0; x0 < view.width; x0 += Chunk) {
+            const std::int32_t count = std::min(Chunk, view.width - x0);
+            if (lookup)
+                CellsAndWords(p + x0, count, lookup, idx, pixel);
+            else
+                CellsAndWords(p + x0, count, n, idx, pixel);
+            std::int32_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                add(h[0], idx[i], pixel[i]);
+                add(h[1], idx[i + 1], pixel[i + 1]);
+                add(h[2], idx[i + 2], pixel[i + 2]);
+                add(h[3], idx[i + 3], pixel[i + 3]);
+            }
+            for (; i < count; ++i)
+                add(h[0], idx[i], pixel[i]);
+        }
+    }
+}
+
 // Lanes pay off when runs of one cell are common; when colours are scattered
 // over a large grid, extra histograms only cost cache.
 int ChooseLanes(const PixelView& view, std::uint32_t n, const std::uint32_t* lookup, std::size_t cells) {
@@ -87,14 +192,15 @@ int ChooseLanes(const PixelView& view, std::uint32_t n, const std::uint32_t* loo
     return 2 * same >= pairs ? 4 : 1;
 }
 
-// A zeroed histogram in huge pages: fewer page faults and TLB misses for
-// the large grids.
+// A zeroed array in huge pages: fewer page faults and TLB misses for the
+// large grids.
+template <class T>
 class Histogram {
 public:
-    explicit Histogram(std::size_t count) : memory_(count * sizeof(std::uint32_t)), count_(count) {
-        std::memset(memory_.data, 0, count * sizeof(std::uint32_t));
+    explicit Histogram(std::size_t count) : memory_(count * sizeof(T)), count_(count) {
+        std::memset(memory_.data, 0, count * sizeof(T));
     }
-    std::uint32_t* data() const { return reinterpret_cast<std::uint32_t*>(memory_.data); }
+    T* data() const { return reinterpret_cast<T*>(memory_.data); }
     std::size_t size() const { return count_; }
 
 private:
@@ -107,26 +213,28 @@ int ThreadsFor(std::uint64_t pixels) {
     return pixels >= (1u << 20) ? int(std::max(1u, std::min(2u, std::thread::hardware_concurrency()))) : 1;
 }
 
-
 // Histograms kept between counts, zeroed by the merge that read them: a new
 // one costs page faults and a zeroing pass, which a small picture or a
 // region of one would pay for as much as for its pixels.
+template <class T>
 class HistogramPool {
 public:
-    static std::unique_ptr<Histogram> Take(std::size_t count) {
+    static std::unique_ptr<Histogram<T>> Take(std::size_t count) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             for (auto it = free_.begin(); it != free_.end(); ++it)
                 if ((*it)->size() == count) {
-                    std::unique_ptr<Histogram> h = std::move(*it);
+                    std::unique_ptr<Histogram<T>> h = std::move(*it);
                     free_.erase(it);
                     return h;
                 }
         }
-        return std::make_unique<Histogram>(count);
+        return std::make_unique<Histogram<T>>(count);
     }
     // Takes back a histogram that is all zeros again; keeps the newest two.
-    static void Give(std::unique_ptr<Histogram> h) {
+    static void Give(std::unique_ptr<Histogram<T>> h) {
+        if (!h)
+            return;
         const std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(std::move(h));
         if (free_.size() > 2)
@@ -135,63 +243,138 @@ public:
 
 private:
     static inline std::mutex mutex_;
-    static inline std::vector<std::unique_ptr<Histogram>> free_;
+    static inline std::vector<std::unique_ptr<Histogram<T>>> free_;
 };
+
+// A channel's mean, rounded half up.
+std::uint32_t Mean(std::uint64_t sum, std::uint64_t count) { return std::uint32_t((2 * sum + count) / (2 * count)); }
+
+// Runs count(i, y0, y1) on each thread i for its band of rows, then, once
+// every band is counted, merge(c0, c1) on each thread for its share of the
+// cells; the first failure is rethrown.
+void CountInBands(const PixelView& view, int threads, std::size_t cells,
+                  const std::function<void(int, std::int32_t, std::int32_t)>& count,
+                  const std::function<void(std::size_t, std::size_t)>& merge) {
+    std::vector<std::exception_ptr> failures(threads);
+    std::barrier counted(threads);
+    RunOnThreads(
+        threads,
+        [&](int i) {
+            try {
+                count(i, static_cast<std::int32_t>(std::int64_t(view.height) * i / threads),
+                      static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads));
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+            counted.arrive_and_wait();
+            for (const auto& failure : failures)
+                if (failure)
+                    return;
+            merge(cells * i / threads, cells * (i + 1) / threads);
+        },
+        failures);
+}
+
+// The counts alone, each thread's histograms added up cell by cell.
+void CountOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t* lookup, int threads, int lanes,
+                    std::size_t cells, std::uint32_t* out) {
+    std::vector<std::unique_ptr<Histogram<std::uint32_t>>> partial(threads);
+    CountInBands(
+        view, threads, cells,
+        [&](int i, std::int32_t y0, std::int32_t y1) {
+            partial[i] = HistogramPool<std::uint32_t>::Take(cells * lanes);
+            CountRowsIn(lanes, view, y0, y1, n, lookup, partial[i]->data(), cells);
+        },
+        [&](std::size_t c0, std::size_t c1) {
+            for (const auto& part : partial)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    std::uint32_t* in = part->data() + lane * cells;
+                    for (std::size_t c = c0; c < c1; ++c) {
+                        out[c] += in[c];
+                        in[c] = 0;
+                    }
+                }
+        });
+    for (auto& part : partial)
+        HistogramPool<std::uint32_t>::Give(std::move(part));
+}
+
+// The same with each cell's mean colour.
+void CountWithMeansOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t* lookup, int threads,
+                             int lanes, std::size_t cells, std::uint32_t* out, Argb* means) {
+    struct Part {
+        std::unique_ptr<Histogram<std::uint64_t>> packed;
+        std::unique_ptr<Histogram<std::uint32_t>> wideCount;
+        std::unique_ptr<Histogram<ChannelSums>> wideSums;
+    };
+    std::vector<Part> parts(threads);
+    CountInBands(
+        view, threads, cells,
+        [&](int i, std::int32_t y0, std::int32_t y1) {
+            Part& part = parts[i];
+            part.packed = HistogramPool<std::uint64_t>::Take(cells * lanes);
+            part.wideCount = HistogramPool<std::uint32_t>::Take(cells);
+            part.wideSums = HistogramPool<ChannelSums>::Take(cells);
+            const MeanCounters to{part.packed->data(), part.wideCount->data(), part.wideSums->data()};
+            if (lanes == 4)
+                CountRowsWithMeans<4>(view, y0, y1, n, lookup, to, cells);
+            else
+                CountRowsWithMeans<1>(view, y0, y1, n, lookup, to, cells);
+        },
+        // Everything read is zeroed again, for the next count.
+        [&](std::size_t c0, std::size_t c1) {
+            for (std::size_t c = c0; c < c1; ++c) {
+                std::uint64_t count = 0;
+                ChannelSums sums;
+                for (const Part& part : parts) {
+                    if (std::uint32_t& wide = part.wideCount->data()[c]) {
+                        ChannelSums& s = part.wideSums->data()[c];
+                        count += wide, sums.r += s.r, sums.g += s.g, sums.b += s.b;
+                        wide = 0, s = ChannelSums();
+                    }
+                    for (int lane = 0; lane < lanes; ++lane)
+                        if (std::uint64_t& word = part.packed->data()[lane * cells + c]) {
+                            count += word >> PackedCount;
+                            sums.Add(word);
+                            word = 0;
+                        }
+                }
+                out[c] = std::uint32_t(count);
+                if (count)
+                    means[c] = 0xFF000000u | Mean(sums.r, count) << 16 | Mean(sums.g, count) << 8 | Mean(sums.b, count);
+            }
+        });
+    for (Part& part : parts) {
+        HistogramPool<std::uint64_t>::Give(std::move(part.packed));
+        HistogramPool<std::uint32_t>::Give(std::move(part.wideCount));
+        HistogramPool<ChannelSums>::Give(std::move(part.wideSums));
+    }
+}
 
 }  // namespace
 
-CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads, const std::uint32_t* lookup) {
+CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads, const std::uint32_t* lookup,
+                      CellMeans means) {
     CellCounts result;
     const std::size_t cells = static_cast<std::size_t>(resolution) * resolution * resolution;
     result.perCell.assign(cells, 0);
+    if (means == CellMeans::Compute)
+        result.meanColor.assign(cells, 0);
     if (!view.hasPixels())
         return result;
     result.total = PixelTotal(view.width, view.height);
     if (result.total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::overflow_error("The picture has too many pixels to count (" + std::to_string(view.width) + " x " +
                                   std::to_string(view.height) + ").");
-
     if (threads <= 0)
         threads = ThreadsFor(result.total);
     threads = std::min(threads, view.height);
-
     const auto n = static_cast<std::uint32_t>(resolution);
     const int lanes = ChooseLanes(view, n, lookup, cells);
-    std::vector<std::unique_ptr<Histogram>> partial(threads);
-    std::vector<std::exception_ptr> failures(threads);
-    std::uint32_t* out = result.perCell.data();
-    std::barrier counted(threads);
-    // Each thread counts its band of rows, then adds up its share of the cells
-    // over every thread's histograms.
-    auto run = [&](int i) {
-        const std::int32_t y0 = static_cast<std::int32_t>(std::int64_t(view.height) * i / threads);
-        const std::int32_t y1 = static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads);
-        try {
-            partial[i] = HistogramPool::Take(cells * lanes);
-            if (lanes == 4)
-                CountRows<4>(view, y0, y1, n, lookup, partial[i]->data(), cells);
-            else
-                CountRows<1>(view, y0, y1, n, lookup, partial[i]->data(), cells);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-        counted.arrive_and_wait();
-        for (const auto& failure : failures)
-            if (failure)
-                return;
-        const std::size_t c0 = cells * i / threads, c1 = cells * (i + 1) / threads;
-        for (const auto& part : partial)
-            for (int lane = 0; lane < lanes; ++lane) {
-                std::uint32_t* in = part->data() + lane * cells;
-                for (std::size_t c = c0; c < c1; ++c) {
-                    out[c] += in[c];
-                    in[c] = 0;
-                }
-            }
-    };
-    RunOnThreads(threads, run, failures);
-    for (auto& part : partial)
-        HistogramPool::Give(std::move(part));
+    if (means == CellMeans::Compute)
+        CountWithMeansOnThreads(view, n, lookup, threads, lanes, cells, result.perCell.data(), result.meanColor.data());
+    else
+        CountOnThreads(view, n, lookup, threads, lanes, cells, result.perCell.data());
     return result;
 }
 
@@ -225,7 +408,7 @@ void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<
 
 struct CellCounter::Lanes {
     int count = 0;  // decided by the first rows
-    std::unique_ptr<Histogram> histogram;
+    std::unique_ptr<Histogram<std::uint32_t>> histogram;
 };
 
 CellCounter::CellCounter(std::int32_t resolution, const std::uint32_t* lookup)
@@ -243,12 +426,9 @@ void CellCounter::Add(const PixelView& rows) {
     const std::size_t cells = counts_.perCell.size();
     if (lanes_->count == 0) {
         lanes_->count = ChooseLanes(rows, n, lookup_, cells);
-        lanes_->histogram = HistogramPool::Take(cells * lanes_->count);
+        lanes_->histogram = HistogramPool<std::uint32_t>::Take(cells * lanes_->count);
     }
-    if (lanes_->count == 4)
-        CountRows<4>(rows, 0, rows.height, n, lookup_, lanes_->histogram->data(), cells);
-    else
-        CountRows<1>(rows, 0, rows.height, n, lookup_, lanes_->histogram->data(), cells);
+    CountRowsIn(lanes_->count, rows, 0, rows.height, n, lookup_, lanes_->histogram->data(), cells);
     counts_.total += PixelTotal(rows.width, rows.height);
 }
 

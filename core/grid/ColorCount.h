@@ -11,7 +11,13 @@
 struct CellCounts {
     std::vector<std::uint32_t> perCell;  // raw pixel count, by cell number
     std::uint64_t total = 0;             // width * height, never overflows
+    // When asked for: the mean colour of each occupied cell's pixels, each
+    // channel's mean rounded half up, opaque; 0 for an empty cell.
+    std::vector<Argb> meanColor;
 };
+
+// Whether a count also finds each cell's mean colour.
+enum class CellMeans { Skip, Compute };
 
 inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
     return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -36,7 +42,7 @@ void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<
 // large views; the result does not depend on it. Throws std::overflow_error
 // for a view whose pixel total could overflow a cell count.
 CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads = 0,
-                      const std::uint32_t* lookup = nullptr);
+                      const std::uint32_t* lookup = nullptr, CellMeans means = CellMeans::Skip);
 
 // Counts rows handed over a band at a time, on the thread that calls Add, so
 // that a decoder can go on while another core counts what it decoded.

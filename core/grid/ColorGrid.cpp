@@ -24,7 +24,7 @@ bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep) {
         return false;
     // Another colour space counts through its lookup, made once for the space and resolution.
     const auto lookup = CellLookup::For(grid.Space, grid.Resolution);
-    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr);
+    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr, CellMeans::Compute);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);
     if (keep)
         *keep = std::move(counts);

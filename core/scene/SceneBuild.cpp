@@ -53,8 +53,13 @@ Vec3f SpacePosition(ColorSpace space, std::int32_t i, std::int32_t j, std::int32
     case ColorSpace::Rgb:
         break;
     case ColorSpace::Hsv: {
-        const double angle = (i + 0.5) / n * 2 * M_PI, radius = 128.0 * j / (n - 1);
-        return {float(radius * std::cos(angle)), float(128 - 256.0 * k / (n - 1)), float(radius * std::sin(angle))};
+        // Hue on N steps of the circle; saturation on N - 1 steps, its last
+        // index full saturation alone; value as RGB's channels index.
+        const double angle = (i + 0.5) / n * 2 * M_PI;
+        const double saturation = j + 1 < n ? (j + 0.5) / (n - 1) : 1.0;
+        const double value = (ChannelLow(k, n) + ChannelHigh(k, n)) / 2.0 / 255.0;
+        const double radius = 128.0 * saturation;
+        return {float(radius * std::cos(angle)), float(128 - 256.0 * value), float(radius * std::sin(angle))};
     }
     case ColorSpace::Lab:
     case ColorSpace::Oklab: {
@@ -69,8 +74,14 @@ std::vector<AxisCylinder> SpaceAxes(ColorSpace space) {
     std::vector<AxisCylinder> axes;
     if (space == ColorSpace::Rgb)
         return axes;
-    // From black at the bottom to white at the top.
-    axes.push_back({0xFF808080u, {0, 0, 0}, {0, 0, 0}});
+    // From black at the bottom to white at the top: dashes of a dark and a
+    // light grey, so that some of it shows on every grey of the background.
+    constexpr int Dashes = 16;
+    for (int d = 0; d < Dashes; ++d) {
+        AxisCylinder dash{d % 2 ? 0xFFC8C8C8u : 0xFF383838u, {0, float(-128 + (d + 0.5) * 256 / Dashes), 0}, {0, 0, 0}};
+        dash.Length = 256.0f / Dashes;
+        axes.push_back(dash);
+    }
     // A cylinder along its own Y laid from a to b in the XZ plane, at height y.
     auto lying = [&axes](Argb color, double ax, double az, double bx, double bz, double y) {
         const double angle = std::atan2(bz - az, bx - ax) * 180 / M_PI;
@@ -103,8 +114,14 @@ void ShowSpaceAxes(SceneModel& scene, ColorSpace space) {
     scene.SpaceAxes = SpaceAxes(space);
 }
 
-void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes, const ShapeLook& look,
-                 const std::function<void(const QString&)>& reportCell) {
+Argb DrawnColor(ColorSpace space, std::int32_t cell, std::int32_t n, const CellCounts& counts) {
+    if (space != ColorSpace::Rgb && std::size_t(cell) < counts.meanColor.size() && counts.meanColor[cell] != 0)
+        return counts.meanColor[cell];
+    return SpaceCellColor(space, cell, n);
+}
+
+void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& scene, std::int32_t useCubes,
+                 const ShapeLook& look, const std::function<void(const QString&)>& reportCell) {
     const std::int32_t n = grid.Resolution;
     const std::int32_t m = n - 1;
     const ColorSpace space = grid.Space;
@@ -124,7 +141,7 @@ void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes
                     const auto s = static_cast<float>(std::pow(double(cell.Count), 0.3333333333333333) * look.SizeFactor);
                     shape.Scale = {s, s, s};
                     LightMaterial& material = scene.EditMaterial(cell.Material);
-                    material.Ambient = SpaceCellColor(space, p, n);
+                    material.Ambient = DrawnColor(space, p, n, counts);
                     material.Diffuse = look.DiffuseColor;
                     material.Specular = look.SpecularColor;
                 } catch (...) {
@@ -136,17 +153,21 @@ void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes
 }
 
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
-                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell) {
+                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
+                       CellCounts* keep) {
     DeleteSpheres(grid, scene, builtCubes);
     grid.Resolution = settings.Resolution;
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     grid.Space = settings.Space;
     ShowSpaceAxes(scene, settings.Space);
     grid.InitSpheres();
-    const bool counted = AnalyzeImage(grid, picture);
+    CellCounts counts;
+    const bool counted = AnalyzeImage(grid, picture, &counts);
     CreateSpheres(grid, scene, settings.UseCubes);
     builtCubes = settings.UseCubes;
-    PlaceShapes(grid, scene, settings.UseCubes,
+    PlaceShapes(grid, counts, scene, settings.UseCubes,
                 ComputeLook(settings.Scale, grid.Resolution, settings.DiffuseLevel, settings.SpecularLevel), reportCell);
+    if (keep)
+        *keep = std::move(counts);
     return counted;
 }

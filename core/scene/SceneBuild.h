@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "ColorCount.h"
 #include "ColorGrid.h"
 #include "SceneModel.h"
 
@@ -33,7 +34,14 @@ void CreateSpheres(ColorGrid& grid, SceneModel& scene, std::int32_t useCubes);
 // (hue the angle about the vertical axis, red to the right, saturation the
 // distance from it, value the height, light at the top); CIELAB and Oklab
 // with lightness up, a to the right (towards red) and b away (towards yellow).
+// Outside RGB a shape stands at its cell's centre, so no two cells share a
+// point (greys of different hue included).
 Vec3f SpacePosition(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t resolution);
+
+// The colour a cell's shape is drawn in: RGB's described cell colour; in the
+// other spaces the mean colour of the cell's pixels (so a grey is grey), or
+// the colour at the cell's centre where the count kept no means.
+Argb DrawnColor(ColorSpace space, std::int32_t cell, std::int32_t resolution, const CellCounts& counts);
 
 // The axes a colour space is drawn with in place of RGB's three cylinders:
 // a grey lightness axis, and HSV's hue circle in the hues, or the a and b
@@ -44,11 +52,11 @@ std::vector<AxisCylinder> SpaceAxes(ColorSpace space);
 void ShowSpaceAxes(SceneModel& scene, ColorSpace space);
 
 // Places, sizes and colours the shapes, visiting every cell in number order,
-// in the grid's colour space.
+// in the grid's colour space, colouring them by DrawnColor with counts.
 // A cell whose writes fail is reported through reportCell ("p=... Count=...")
 // and the loop goes on with the next cell.
-void PlaceShapes(const ColorGrid& grid, SceneModel& scene, std::int32_t useCubes, const ShapeLook& look,
-                 const std::function<void(const QString&)>& reportCell);
+void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& scene, std::int32_t useCubes,
+                 const ShapeLook& look, const std::function<void(const QString&)>& reportCell);
 
 // X, Y or Z of axis index i at resolution n: i * 256 / (n - 1) - 128.
 inline float AxisPosition(std::int32_t i, std::int32_t resolution) {
@@ -67,5 +75,7 @@ struct RebuildSettings {
 // The whole rebuild of the 3D window for one picture, in the window's order:
 // release, allocate, count, create, place. builtCubes is read and updated.
 // Returns false when the picture had no pixels (the window says "Oops!").
+// The raw counts go to keep, when given.
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
-                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell);
+                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
+                       CellCounts* keep = nullptr);

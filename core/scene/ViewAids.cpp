@@ -80,13 +80,21 @@ double ShapeSizeOfShare(std::int32_t share, std::int32_t resolution, double scal
     return std::pow(double(share), 0.3333333333333333) * ComputeLook(scaleValue, resolution, 0, 0).SizeFactor;
 }
 
-double FitWholeBoxDistance(const SceneModel& scene, double width, double height) {
+BoxFit FitWholeBox(const SceneModel& scene, double width, double height) {
     const double radius = 128 * std::sqrt(3.0);
     const double up = scene.Camera1.AngleOfView / 2 * DegreesToRadians;
     const double across = std::atan(std::tan(up) * std::max(width, 1.0) / std::max(height, 1.0));
+    const double farthest = MaxDistance - scene.Camera1.Position.Z;
+    // The shift at which the sphere just touches the sides that angle
+    // leaves, at the greatest distance; none where it cannot fit at all.
+    auto largest = [&](double angle) { return std::max(0.0, (farthest * std::sin(angle) - radius) / std::cos(angle)); };
     const Vec3f& at = scene.Dummy1.Position;
+    BoxFit fit;
+    fit.ShiftX = std::clamp(double(at.X), -largest(across), largest(across));
+    fit.ShiftY = std::clamp(double(at.Y), -largest(up), largest(up));
     // Far enough for the sphere to clear the upper and lower sides, and the left and right ones.
-    const double depth = std::max((radius + std::abs(at.Y) * std::cos(up)) / std::sin(up),
-                                  (radius + std::abs(at.X) * std::cos(across)) / std::sin(across));
-    return std::clamp(depth + scene.Camera1.Position.Z, 0.0, MaxDistance);
+    const double depth = std::max((radius + std::abs(fit.ShiftY) * std::cos(up)) / std::sin(up),
+                                  (radius + std::abs(fit.ShiftX) * std::cos(across)) / std::sin(across));
+    fit.Distance = std::clamp(depth + scene.Camera1.Position.Z, 0.0, MaxDistance);
+    return fit;
 }

@@ -37,7 +37,12 @@ bool ProjectToView(const SceneModel& scene, const Vec3f& point, double width, do
 inline constexpr std::int32_t LegendShares[] = {1, 10, 100, 1000, 5000};
 double ShapeSizeOfShare(std::int32_t share, std::int32_t resolution, double scaleValue);
 
-// The distance (Dummy1's Z, 0 to 400) at which the whole box stays in a view
-// width x height at every rotation, its shifts as they are: the sphere
-// around the box inside every side of the view.
-double FitWholeBoxDistance(const SceneModel& scene, double width, double height);
+// Where Dummy1 must stand for the whole box to stay in a view width x height
+// at every rotation: the sphere around the box inside every side of the
+// view. The distance (Z, 0 to 400) is the nearest that does it with the
+// shifts as they are; where even the greatest distance cannot, the shifts
+// move towards the middle just as far as needed.
+struct BoxFit {
+    double ShiftX = 0, ShiftY = 0, Distance = 0;
+};
+BoxFit FitWholeBox(const SceneModel& scene, double width, double height);

@@ -165,6 +165,36 @@ TEST(Cli, RenderBackgroundsAndAids) {
     }
 }
 
+// The lightness axis of CIELAB, Oklab and HSV shows on every grey of the
+// background, the start grey of the fixed background (128) included.
+TEST(Cli, TheLightnessAxisShowsOnEveryGrey) {
+    QTemporaryDir dir;
+    QImage photo(8, 8, QImage::Format_ARGB32);
+    photo.fill(0xFFFF0000u);  // red lies away from the axis
+    const QString in = dir.filePath("red.png"), out = dir.filePath("view.png");
+    ASSERT_TRUE(photo.save(in));
+    for (const char* space : {"lab", "oklab", "hsv"})
+        for (const int grey : {128, 56, 200, 0, 255}) {
+            QFile::remove(out);
+            const CliRun run = Cli({"render", in, "-o", out, "--size", "300x300", "--space", space, "--background",
+                                    QString::number(grey), "--rotation", "0,0,0"});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QImage view = QImage(out).convertToFormat(QImage::Format_ARGB32);
+            // The axis runs down the middle column; rows near the middle hold the other axes.
+            int seen = 0, rows = 0;
+            for (int y = 60; y < 240; ++y) {
+                if (std::abs(y - 150) < 12)
+                    continue;
+                ++rows;
+                bool apart = false;
+                for (int x = 148; x <= 151; ++x)
+                    apart = apart || std::abs(qGreen(view.pixel(x, y)) - grey) > 40;
+                seen += apart;
+            }
+            EXPECT_GT(seen, rows * 3 / 10) << space << " on grey " << grey;
+        }
+}
+
 // The pixel count of each cell in the tool's grid CSV.
 std::map<int, quint64> GridOf(const QString& csv) {
     std::map<int, quint64> cells;

@@ -176,3 +176,42 @@ TEST(ColorSpace, CountingThroughTheLookup) {
         EXPECT_EQ(counts.perCell, expected) << InfoOf(space).name;
     }
 }
+
+// Counting with means finds each occupied cell's mean colour exactly (each
+// channel rounded half up), in every space, on one core or two; long runs
+// of one colour overflow the packed counters and must still add up.
+TEST(ColorSpace, EachCellsMeanColour) {
+    const int width = 1400, height = 900;
+    std::vector<Argb> pixels(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Argb& p = pixels[std::size_t(y) * width + x];
+            if (x < 600)  // a flat field: more than a thousand pixels a counter
+                p = 0xFF7F8081u;
+            else if (y < 300)  // noise
+                p = 0xFF000000u | Argb((x * 7919u + y * 104729u) * 2654435761u) >> 8;
+            else  // smooth gradients: runs of a few pixels a cell
+                p = Rgb(x * 255 / width, y * 255 / height, (x + y) % 256);
+        }
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height, width * 4};
+    for (const ColorSpace space : AllColorSpaces)
+        for (const int n : {10, 50}) {
+            const std::size_t cells = std::size_t(n) * n * n;
+            std::vector<std::uint64_t> count(cells), r(cells), g(cells), b(cells);
+            for (const Argb p : pixels) {
+                const auto c = std::size_t(SpaceCellOf(space, p, n));
+                ++count[c], r[c] += (p >> 16) & 0xFF, g[c] += (p >> 8) & 0xFF, b[c] += p & 0xFF;
+            }
+            std::vector<Argb> expected(cells, 0);
+            auto mean = [](std::uint64_t sum, std::uint64_t k) { return Argb((2 * sum + k) / (2 * k)); };
+            for (std::size_t c = 0; c < cells; ++c)
+                if (count[c])
+                    expected[c] = 0xFF000000u | mean(r[c], count[c]) << 16 | mean(g[c], count[c]) << 8 | mean(b[c], count[c]);
+            const auto lookup = CellLookup::For(space, n);
+            for (const int threads : {1, 2}) {
+                const CellCounts counts = CountCells(view, n, threads, lookup ? lookup->Table() : nullptr, CellMeans::Compute);
+                EXPECT_EQ(counts.meanColor, expected) << InfoOf(space).name << " " << n << " on " << threads;
+                EXPECT_EQ(std::vector<std::uint64_t>(counts.perCell.begin(), counts.perCell.end()), count);
+            }
+        }
+}

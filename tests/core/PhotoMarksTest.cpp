@@ -150,8 +150,11 @@ TEST(CellInfo, RangesAndText) {
             }
         }
     // At resolution 10: 0 to 28 give index 0, 227 to 254 index 8, only 255 index 9.
-    EXPECT_EQ(CellInfoText(ColorSpace::Rgb, CellIndex(0, 8, 9, 10), 10, 1234, 98765),
+    EXPECT_EQ(CellInfoText(ColorSpace::Rgb, CellIndex(0, 8, 9, 10), 10, 1234, 98765, 0xFF00E2FFu, 0xFF00E2FFu),
               QStringLiteral("Cell 89: R 0-28, G 227-254, B 255-255   #00E2FF   1234 pixels   1.25%"));
+    // The described colour lies below the cell's own range; the pixels' mean is named beside it.
+    EXPECT_EQ(CellInfoText(ColorSpace::Rgb, CellIndex(4, 0, 0, 10), 10, 7, 100, CellColor(4, 0, 0, 10), 0xFF800E0Eu),
+              QStringLiteral("Cell 400: R 114-141, G 0-28, B 0-28   drawn #710000, pixels' mean #800E0E   7 pixels   7.00%"));
     EXPECT_EQ(MarkedText(1, 3), QStringLiteral("Marked: 1 pixels (33.33%)"));
     EXPECT_EQ(RegionText({5, 6, 70, 80}), QStringLiteral("Region 70 x 80 at 5,6"));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "ColorCount.h"
@@ -126,7 +129,7 @@ TEST(SceneBuild, AFailedWriteIsReportedAndTheLoopGoesOn) {
     r.Run(pixels, 2, 50, 50, 0);
     // Break the white cell's shape, then place again.
     r.scene.DestroyShape(r.grid.Cells[124999].Sphere);
-    PlaceShapes(r.grid, r.scene, 0, ComputeLook(30, 50, 20, 20), [&](const QString& t) { r.reports.push_back(t); });
+    PlaceShapes(r.grid, CellCounts(), r.scene, 0, ComputeLook(30, 50, 20, 20), [&](const QString& t) { r.reports.push_back(t); });
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0], QStringLiteral("p=124999 Count=5000"));
     EXPECT_NEAR(r.scene.ShapeAt(r.Cell(0).Sphere).Scale.X, 30 * 0.01 * 256 / 50 * std::cbrt(5000.0), 1e-3);
@@ -175,4 +178,56 @@ TEST(ViewStatus, TextsAsTheStatusBarShowsThem) {
     EXPECT_EQ(ViewStatusLabel3(0, 0, 400), QStringLiteral("Horizontal shift=0     Vertical shift=0     Distance=400 "));
     EXPECT_EQ(ViewStatusLabel3(-250, 12.5, 800),
               QStringLiteral("Horizontal shift=-250  Vertical shift=12    Distance=800 "));
+}
+
+// Outside RGB a shape stands at its cell's centre: no two cells share a
+// point, so that every shape can be seen, pointed at and marked (at N = 10
+// six greys of different hue were one sphere in HSV). RGB keeps its places.
+TEST(SceneBuild, EveryCellHasAPlaceOfItsOwn) {
+    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab})
+        for (const std::int32_t n : {10, 11, 50}) {
+            std::set<std::tuple<float, float, float>> places;
+            for (std::int32_t i = 0; i < n; ++i)
+                for (std::int32_t j = 0; j < n; ++j)
+                    for (std::int32_t k = 0; k < n; ++k) {
+                        const Vec3f at = SpacePosition(space, i, j, k, n);
+                        places.insert({at.X, at.Y, at.Z});
+                        // Inside the box; HSV's cylinder inside its circle.
+                        ASSERT_LE(std::max({std::abs(at.X), std::abs(at.Y), std::abs(at.Z)}), 128.01f);
+                        if (space == ColorSpace::Hsv)
+                            ASSERT_LE(std::hypot(at.X, at.Z), 128.01f);
+                    }
+            EXPECT_EQ(places.size(), std::size_t(n) * n * n) << InfoOf(space).name << " " << n;
+        }
+    const Vec3f rgb = SpacePosition(ColorSpace::Rgb, 4, 0, 9, 10);
+    EXPECT_FLOAT_EQ(rgb.X, AxisPosition(4, 10));
+    EXPECT_FLOAT_EQ(rgb.Y, -128);
+    EXPECT_FLOAT_EQ(rgb.Z, 128);
+}
+
+// In HSV, CIELAB and Oklab a shape takes its pixels' mean colour, so a grey
+// is drawn grey and a red red; RGB keeps the described cell colour.
+TEST(SceneBuild, ShapesOutsideRgbTakeTheirPixelsColour) {
+    struct Case {
+        ColorSpace space;
+        Argb pixel;
+        Argb drawn;
+    } cases[] = {
+        {ColorSpace::Lab, 0xFF808080u, 0xFF808080u},   {ColorSpace::Oklab, 0xFF808080u, 0xFF808080u},
+        {ColorSpace::Hsv, 0xFFFF0000u, 0xFFFF0000u},   {ColorSpace::Hsv, 0xFF808080u, 0xFF808080u},
+        {ColorSpace::Rgb, 0xFF808080u, CellColor(4, 4, 4, 10)},
+    };
+    for (const Case& c : cases) {
+        Rebuild r;
+        const std::vector<Argb> pixels(60, c.pixel);
+        const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 6, 10, 24};
+        RebuildSettings settings;
+        settings.Resolution = 10;
+        settings.Space = c.space;
+        RebuildColorScene(r.grid, r.scene, r.builtCubes, view, settings, [](const QString&) {});
+        ASSERT_EQ(r.scene.ShapeCount(), 1);
+        r.scene.ForEachShape([&](const Shape&, const LightMaterial& m) {
+            EXPECT_EQ(m.Ambient, c.drawn) << InfoOf(c.space).name << " " << std::hex << c.pixel;
+        });
+    }
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTest>
@@ -105,6 +106,17 @@ private slots:
                  qPrintable(info));
         MoveOver(QPoint(3, 3));  // the empty corner
         QVERIFY2(f4->Gestures->InfoText().isEmpty(), qPrintable(f4->Gestures->InfoText()));
+        // In a narrow window the box breaks into lines and stays whole in the view.
+        f4->resize(330, f4->height());
+        QTest::qWait(50);
+        const auto* box = f4->Viewport3D1->findChild<QLabel*>(QStringLiteral("ShapeInfo"));
+        QVERIFY(box);
+        MoveOver(CornerOf(0xFF00FF00u));
+        QVERIFY(f4->Gestures->InfoText().endsWith(QStringLiteral("1800 pixels   37.50%")));
+        QVERIFY2(f4->Viewport3D1->rect().contains(box->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5 wide").arg(box->x()).arg(box->y()).arg(box->width())
+                                .arg(box->height()).arg(f4->Viewport3D1->width())));
+        QVERIFY(box->height() >= box->sizeHint().height() && box->width() >= box->minimumSizeHint().width());
     }
 
     void clickMarksTheCellsPixels() {
@@ -117,9 +129,10 @@ private slots:
         // Shift+click adds the blue cell; the picture keeps both colours, dims the rest.
         QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, CornerOf(0xFF0000FFu));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 2700 pixels (56.25%)"));
-        // In the status bar as far as it has room, whole in its tip and on the photo.
+        // Whole under the photo at the window's start size, in its tip and on the photo.
+        QCOMPARE(f1->size().width(), 1187);
         QCOMPARE(f1->ExploreLabel->toolTip(), f1->Explorer->Text());
-        QVERIFY(f1->ExploreLabel->text().startsWith(QStringLiteral("Mark")));
+        QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
         QCOMPARE(viewer->Caption(), f1->Explorer->Text());
         MoveOver(CornerOf(0xFF0000FFu));
         SaveScreenshots(QStringLiteral("marked"));
@@ -179,6 +192,7 @@ private slots:
         // Marks count within the region, as shares of it.
         QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(0xFF00FF00u));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10   Marked: 450 pixels (60.00%)"));
+        QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
         SaveScreenshots(QStringLiteral("region"));
         // Kept through a change of resolution and a reload; a click is no region.
         f1->MenuItem31->trigger();  // resolution 20
@@ -203,20 +217,37 @@ private slots:
         QCOMPARE(app->State.GridCounts.total, 600u);
     }
 
-    void aFailedLoadClearsRegionAndMarks() {
+    // A photo that fails to load changes nothing that is shown: the old
+    // photo, its region's distribution, the marks and their texts stay
+    // until a photo loads.
+    void aFailedLoadChangesNothingShown() {
         ImageViewer* viewer = f1->ImageViewer1;
         const QRect fitted = viewer->FittedRect();
         QTest::mousePress(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(5, 5));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, fitted.center());
-        QVERIFY(!app->State.Region.IsEmpty());
+        const PhotoRegion region = app->State.Region;
+        QVERIFY(!region.IsEmpty());
         QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
         QVERIFY(viewer->ShowsInstead());
+        const QString text = f1->Explorer->Text(), caption = f1->windowTitle();
+        const std::uint64_t counted = app->State.GridCounts.total;
+        QVERIFY(text.startsWith("Region") && text.contains("Marked"));
         QVERIFY(WriteFile(dir->filePath("broken.png"), "not a picture"));
         program->Open(dir->filePath("broken.png"));
         QCOMPARE(dialogs->errors.size(), 1);
+        QCOMPARE(app->State.Region, region);
+        QVERIFY(viewer->ShowsInstead());
+        QCOMPARE(viewer->Bitmap().size(), QSize(80, 60));
+        QCOMPARE(f1->Explorer->Text(), text);
+        QCOMPARE(f1->ExploreLabel->text(), text);
+        QCOMPARE(viewer->Caption(), text);
+        QCOMPARE(f1->windowTitle(), caption);
+        QCOMPARE(app->State.GridCounts.total, counted);
+        // Another photo that loads: the region and marks were the old one's.
+        Load(Filled(30, 20, 0xFF123456u), QStringLiteral("other.png"));
         QVERIFY(app->State.Region.IsEmpty());
         QVERIFY(!viewer->ShowsInstead());
-        QCOMPARE(viewer->Bitmap().size(), QSize(80, 60));  // the old photo stays
+        QCOMPARE(f1->Explorer->Text(), QString());
     }
 };
 

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "platform/Timer.h"
+#include "platform/TitleBar.h"
 
 using namespace testsupport;
 
@@ -210,6 +212,33 @@ private slots:
             for (int i = 0; i < 9; ++i)
                 QVERIFY2(pictures[i]->isVisibleTo(f5) == (i + 1 == c.picture),
                          qPrintable(QStringLiteral("picture %1 at %2,%3").arg(i + 1).arg(c.at.x()).arg(c.at.y())));
+        }
+    }
+
+    // Form3 and Form5 ask the window manager for a title bar without
+    // buttons: the Motif hints allow moving alone, with no menu, minimise or
+    // maximise decoration.
+    void toolWindowsHaveNoTitleBarButtons() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the window manager's hints are X11's");
+        Load();
+        for (QWidget* window : {static_cast<QWidget*>(f3), static_cast<QWidget*>(f5)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            const auto hints = MotifHintsOf(window);
+            constexpr std::uint32_t Functions = 1, Decorations = 2, Move = 4, Menu = 16, Minimise = 32, Maximise = 64;
+            QCOMPARE(hints[0] & (Functions | Decorations), Functions | Decorations);
+            QCOMPARE(hints[1], Move);  // not close, resize, minimise or maximise
+            QCOMPARE(hints[2] & (Menu | Minimise | Maximise), 0u);
+            // For a person to look at under a window manager: the frame as it draws it.
+            const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+            if (!folder.isEmpty()) {
+                QTest::qWait(qEnvironmentVariableIntValue("KELVARO_SCREENSHOT_WAIT") + 500);
+                const QRect frame = window->frameGeometry().adjusted(-20, -60, 20, 20);
+                window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                    .save(folder + "/frame-" + window->objectName() + ".png");
+            }
+            window->hide();
         }
     }
 

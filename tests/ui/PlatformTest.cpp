@@ -1,11 +1,23 @@
 #include <stdexcept>
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSlider>
 #include <QTest>
 
 #include "Error.h"
 #include "TestSupport.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
@@ -87,6 +99,49 @@ private slots:
         QCOMPARE(bar.Value(), 20.0);
         QTest::mouseClick(bar.slider(), Qt::LeftButton, {}, bar.slider()->rect().center());
         QCOMPARE(clicks.count(), 1);
+    }
+
+    // Qt's file dialog saves its state in a settings file when it closes;
+    // the program persists nothing but history.log.
+    void theOpenDialogWritesNoSettings() {
+        QTemporaryDir config;
+        // Before anything of this process has asked Qt for a settings file.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        KeepNoSettings();
+        QTimer::singleShot(300, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        QtDialogs dialogs;
+        QString name = config.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(!dialogs.OpenFile(nullptr, name));
+        QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        QVERIFY2(!QFileInfo(settings.fileName()).isFile(), qPrintable(settings.fileName()));
+    }
+
+    // The fixed background takes a grey, chosen on a grey scale with the
+    // grey shown beside it; cancelled, nothing changes.
+    void theBackgroundGreyIsChosenAsAGrey() {
+        QtDialogs dialogs;
+        QColor shown;
+        QTimer::singleShot(300, [&] {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            QSpinBox* number = chooser->findChild<QSpinBox*>();
+            QCOMPARE(number->value(), 128);
+            QCOMPARE(number->maximum(), 255);
+            number->setValue(37);
+            shown = chooser->findChild<QLabel*>(QStringLiteral("GreyPreview"))->palette().color(QPalette::Window);
+            chooser->accept();
+        });
+        int level = 128;
+        QVERIFY(dialogs.ChooseGrey(nullptr, level));
+        QCOMPARE(level, 37);
+        QCOMPARE(shown, QColor(37, 37, 37));
+        QTimer::singleShot(300, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+        QVERIFY(!dialogs.ChooseGrey(nullptr, level));
+        QCOMPARE(level, 37);
     }
 
     void guardShowsWhatAHandlerThrows() {

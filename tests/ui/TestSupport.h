@@ -31,13 +31,19 @@ public:
     }
 
     void ShellOpen(const QString& target) override { opened.append(target); }
-    bool SaveFile(QWidget*, const QString&, const QStringList& filters, QString& fileName, int& filter) override {
+    bool SaveFile(QWidget*, const QString&, const QStringList& filters, const QString&, QString& fileName,
+                  int& filter) override {
         saveFilters = filters;
+        saveSuggested = fileName;
         if (nextSave.isEmpty())
             return false;
         fileName = nextSave;
         filter = nextSaveFilter;
         return true;
+    }
+    bool Confirm(QWidget*, const QString& text) override {
+        questions.append(text);
+        return nextConfirm;
     }
     bool ChooseGrey(QWidget*, int& level) override {
         if (nextGrey < 0)
@@ -53,7 +59,10 @@ public:
     QString nextSave;  // empty: the user cancels
     int nextSaveFilter = 0;
     QStringList saveFilters;
+    QString saveSuggested;  // the name the save dialog started with
     int nextGrey = -1;  // below 0: the user cancels
+    QStringList questions;
+    bool nextConfirm = false;  // the answer to a question: No
     // Runs while a message box is open, as timers do.
     std::function<void()> whileMessageShown;
     int openCalls = 0;

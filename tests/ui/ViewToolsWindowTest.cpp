@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +24,8 @@
 #include "Unit4.h"
 #include "Unit6.h"
 #include "ViewAids.h"
+#include "ViewStatus.h"
+#include "AidPictures.h"
 #include "ViewTools.h"
 #include "Viewport3D.h"
 #include "platform/Timer.h"
@@ -45,6 +49,18 @@ class ViewToolsWindowTest : public ProgramTest {
     }
 
     QString PhotoPath() const { return dir->filePath("photo.png"); }
+
+    // Pixels that differ by more than a rounding of two OpenGL contexts.
+    static int PixelsApart(const QImage& one, const QImage& other) {
+        int count = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) {
+                const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+                count += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                         std::abs(qBlue(a) - qBlue(b)) > 8;
+            }
+        return count;
+    }
 
     QByteArray Read(const QString& path) const {
         QFile f(path);
@@ -113,7 +129,9 @@ private slots:
         f4->Action1Execute();
         app->State.Region = {10, 5, 40, 30};
         f4->Action1Execute();
+        dialogs->nextConfirm = true;  // cells.csv is there now: replace it
         f1->ExportCellsItem->trigger();
+        QCOMPARE(dialogs->questions.size(), 1);
         QCOMPARE(Read(csv), CliGrid({"--resolution", "20", "--space", "hsv", "--region", "10,5,40,30"}));
         // A file that cannot be written: an error naming it, nothing left behind.
         dialogs->nextSave = dir->filePath("missing/cells.csv");
@@ -132,20 +150,59 @@ private slots:
         QVERIFY2(dialogs->errors[1].contains(csv), qPrintable(dialogs->errors[1]));
         QCOMPARE(Read(csv), before);
         QCOMPARE(QDir(dir->path()).entryList({"*.csv*", ".*csv*"}, QDir::Files | QDir::Hidden), QStringList{"cells.csv"});
-        // After a photo fails to load, the cells shown are not the named photo's.
-        const QString broken = dir->filePath("broken.png");
-        {
-            QFile file(broken);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a photo") > 0);
+    }
+
+    // Whatever the user typed, an existing file is replaced only after the
+    // question; a file whose mode protects it is never replaced.
+    void noFileIsReplacedUnasked() {
+        const QByteArray old = "keep me";
+        for (const char* name : {"keep.csv", "keep.png", "locked.csv"})
+            QVERIFY(WriteFile(dir->filePath(name), old));
+        QVERIFY(QFile::setPermissions(dir->filePath("locked.csv"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const struct {
+            QAction* item;
+            const char* existing;
+        } exports[] = {{f1->ExportCellsItem, "keep.csv"}, {f1->SaveViewItem, "keep.png"}};
+        for (const auto& e : exports) {
+            dialogs->nextSave = dir->filePath("keep");  // typed without its ending
+            dialogs->questions.clear();
+            dialogs->nextConfirm = false;
+            e.item->trigger();
+            QCOMPARE(dialogs->questions.size(), 1);
+            QVERIFY2(dialogs->questions[0].contains(dir->filePath(e.existing)), qPrintable(dialogs->questions[0]));
+            QCOMPARE(Read(dir->filePath(e.existing)), old);
+            dialogs->nextConfirm = true;
+            e.item->trigger();
+            QVERIFY(Read(dir->filePath(e.existing)) != old);
         }
-        dialogs->nextOpen = broken;
-        f1->MenuItem2->trigger();
-        QVERIFY(!app->State.SceneReady);
-        const int messages = dialogs->messages.size();
+        QVERIFY(dialogs->errors.isEmpty());
+        dialogs->nextSave = dir->filePath("locked.csv");
         f1->ExportCellsItem->trigger();
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors[0].contains(dir->filePath("locked.csv")), qPrintable(dialogs->errors[0]));
+        QCOMPARE(Read(dir->filePath("locked.csv")), old);
+    }
+
+    // After a photo fails to load, the photo, its scene, region and texts
+    // stay, and the two exports save what is shown under its name.
+    void aFailedLoadStillSavesWhatIsShown() {
+        app->State.Region = {10, 5, 40, 30};
+        f4->Action1Execute();
+        QVERIFY(WriteFile(dir->filePath("broken.png"), "not a photo"));
+        program->Open(dir->filePath("broken.png"));
+        QVERIFY(!app->State.SceneReady);
+        QCOMPARE(dialogs->errors.size(), 1);
+        const QString csv = dir->filePath("shown.csv");
+        dialogs->nextSave = csv;
+        f1->ExportCellsItem->trigger();
+        QCOMPARE(dialogs->saveSuggested, dir->filePath("photo-cells.csv"));
+        QCOMPARE(Read(csv), CliGrid({"--region", "10,5,40,30"}));
+        dialogs->nextSave = dir->filePath("shown.png");
         f1->SaveViewItem->trigger();
-        QCOMPARE(dialogs->messages.size(), messages + 2);
-        QCOMPARE(Read(csv), before);
+        QCOMPARE(dialogs->saveSuggested, dir->filePath("photo-3d.png"));
+        QCOMPARE(QImage(dir->filePath("shown.png")).size(), f4->Viewport3D1->size());
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY(dialogs->messages.isEmpty());
     }
 
     // Twice the size is drawn anew: the same picture, with twice the detail.
@@ -204,35 +261,80 @@ private slots:
         Drop(f1, {QUrl(QStringLiteral("https://example.com/photo.jpg"))});
         QCOMPARE(dialogs->messages.size(), 2);
         QVERIFY(dialogs->messages[0].contains(dir->path()) && dialogs->messages[0].contains("folder"));
+        // Plain text, no file: refused with a word too.
+        QMimeData text;
+        text.setText(QStringLiteral("a few words"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f4, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f4, &drop);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs->messages.size(), 3);
+        QVERIFY2(dialogs->messages[2].contains("a few words") && dialogs->messages[2].contains("not a file"),
+                 qPrintable(dialogs->messages[2]));
         QCOMPARE(f1->OpenDialog1.FileName, PhotoPath());
         QCOMPARE(app->Form6->Entries().size(), 2);
     }
 
+    // Only the colour of the shown photo's pixel under the pointer is
+    // copied; otherwise nothing is, and the status bar says why.
     void theColourUnderThePointerIsCopied() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
         const QRect fitted = f1->ImageViewer1->FittedRect();
+        auto copyRefused = [&] {
+            clipboard->setText(QStringLiteral("before"));
+            f1->CopyColourItem->trigger();
+            return clipboard->text() == QStringLiteral("before") && f1->NoticeLabel->isVisible() &&
+                   f1->NoticeLabel->text().startsWith("Nothing copied") && !f1->Label4->isVisible();
+        };
+        QVERIFY(copyRefused());  // the photo has not been read yet
         f1->ImageViewer1MouseMove(fitted.left() + 2, fitted.top() + 2);  // pixel (0, 0): 0, 0, 40
+        QVERIFY(!f1->NoticeLabel->isVisible() && f1->Label4->isVisible());  // the reading ends the notice
         f1->CopyColourItem->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#000028"));
+        QCOMPARE(clipboard->text(), QStringLiteral("#000028"));
+        QVERIFY(fitted.left() > 30);
+        f1->ImageViewer1MouseMove(1, fitted.top() + 2);  // over the letterbox
+        QVERIFY(copyRefused());
         QVERIFY(f1->Rectangle1->actions().contains(f1->CopyColourItem));
         QCOMPARE(f1->Rectangle1->contextMenuPolicy(), Qt::ActionsContextMenu);
+        // Before any photo at all.
+        TestProgram fresh;
+        TForm1* other = fresh.app->Form1;
+        clipboard->setText(QStringLiteral("before"));
+        other->CopyColourItem->trigger();
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        QVERIFY(other->NoticeLabel->text().contains("no photo"));
     }
 
-    // Fit whole cube: every corner of the box in view, at every rotation.
+    // Fit whole cube: every corner of the box in view, at every rotation;
+    // where the greatest distance cannot do it, the shifts come towards the
+    // middle, and the status bar says so at once.
     void fitWholeCubeShowsEveryCorner() {
-        f4->Dummy1.Position.X = 60;
-        f1->FitCubeItem->trigger();
-        QCOMPARE(f4->TrackBar4->Value(), double(f4->Dummy1.Position.Z));
-        QVERIFY(f4->Dummy1.Position.Z > 100);
         const QSize view = f4->Viewport3D1->size();
-        for (const Vec3f& turn : {Vec3f{0, 0, 0}, Vec3f{35, 45, 0}, Vec3f{-60, 10, 80}, Vec3f{120, -150, 33}}) {
-            f4->Dummy1.RotationAngle = turn;
-            for (const float x : {-128.0f, 128.0f})
-                for (const float y : {-128.0f, 128.0f})
-                    for (const float z : {-128.0f, 128.0f}) {
-                        double px, py;
-                        QVERIFY(ProjectToView(f4->Scene, {x, y, z}, view.width(), view.height(), px, py));
-                        QVERIFY(px >= 0 && px < view.width() && py >= 0 && py < view.height());
-                    }
+        const Vec3f shifts[] = {{60, 0, 0}, {250, 0, 0}, {-250, -250, 0}, {0, 250, 0}};
+        for (const Vec3f& shift : shifts) {
+            f4->TrackBar1->setValue(shift.X);
+            f4->TrackBar2->setValue(shift.Y);
+            f1->FitCubeItem->trigger();
+            const Vec3f at = f4->Dummy1.Position;
+            QCOMPARE(f4->TrackBar1->Value(), double(at.X));
+            QCOMPARE(f4->TrackBar2->Value(), double(at.Y));
+            QCOMPARE(f4->TrackBar4->Value(), double(at.Z));
+            QVERIFY(at.Z > 100 && at.Z <= 400);
+            QVERIFY(std::abs(at.X) <= std::abs(shift.X) && std::abs(at.Y) <= std::abs(shift.Y));
+            QCOMPARE(f4->Label3->text(), ViewStatusLabel3(at.X, at.Y, at.Z + 400));
+            for (const Vec3f& turn : {Vec3f{0, 0, 0}, Vec3f{35, 45, 0}, Vec3f{-60, 10, 80}, Vec3f{120, -150, 33}}) {
+                f4->Dummy1.RotationAngle = turn;
+                for (const float x : {-128.0f, 128.0f})
+                    for (const float y : {-128.0f, 128.0f})
+                        for (const float z : {-128.0f, 128.0f}) {
+                            double px, py;
+                            QVERIFY(ProjectToView(f4->Scene, {x, y, z}, view.width(), view.height(), px, py));
+                            QVERIFY2(px >= 0 && px < view.width() && py >= 0 && py < view.height(),
+                                     qPrintable(QStringLiteral("shift %1,%2: corner at %3,%4").arg(shift.X).arg(shift.Y).arg(px).arg(py)));
+                        }
+            }
         }
     }
 
@@ -256,6 +358,16 @@ private slots:
         QVERIFY(!app->State.Aids.FixedBackground);
     }
 
+    // The legend tells whose share its sizes are.
+    void theLegendNamesTheRegion() {
+        f1->SizeLegendItem->trigger();
+        QCOMPARE(LegendTitle(f4->Tools->Subject()), QStringLiteral("Share of the photo"));
+        app->State.Region = {10, 5, 40, 30};
+        f4->Action1Execute();
+        QCOMPARE(LegendTitle(f4->Tools->Subject()), QStringLiteral("Share of the region"));
+        SaveScreenshot(f4->Tools->Picture(1, true), "legend-region");
+    }
+
     // For a person to look at: the frame with its names and the size legend.
     void theAidsOnTheView() {
         f1->FrameItem->trigger();
@@ -277,23 +389,52 @@ private slots:
         QVERIFY(f4->Scene.Frame.Ends.empty());
     }
 
+    // Paused, every overlay is right in the first frame after any change:
+    // what the screen shows is what a picture drawn afresh shows.
+    void theOverlayIsRightInTheFirstFrame() {
+        app->State.AnimationPaused = true;
+        f4->Viewport3D1->SetColor(0xFFFFFFFFu);
+        f1->FrameItem->trigger();
+        f1->SizeLegendItem->trigger();
+        f4->Dummy1.RotationAngle = {25, -35, 0};
+        f1->FitCubeItem->trigger();
+        QCoreApplication::processEvents();
+        auto differing = [&](const char* change) {
+            QCoreApplication::processEvents();
+            const QImage screen = f4->Viewport3D1->screen()
+                                      ->grabWindow(f4->winId(), f4->Viewport3D1->x(), f4->Viewport3D1->y(),
+                                                   f4->Viewport3D1->width(), f4->Viewport3D1->height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_ARGB32);
+            const QImage fresh = f4->Tools->Picture(1, true).convertToFormat(QImage::Format_ARGB32);
+            SaveScreenshot(screen, QStringLiteral("first-frame-%1").arg(change));
+            return PixelsApart(screen, fresh);
+        };
+        const int few = f4->Viewport3D1->width() * f4->Viewport3D1->height() / 1000;
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            {"space", [&] { f1->SpaceLabItem->trigger(); }},
+            {"cubes", [&] { f1->MenuItem50->trigger(); }},
+            {"spheres", [&] { f1->MenuItem49->trigger(); }},
+            {"scale", [&] { f4->TrackBar5->setValue(90); f4->Action1Execute(); }},
+            {"resolution", [&] { f4->TrackBar3->setValue(20); f4->Action1Execute(); }},
+            {"shift", [&] { f4->TrackBar1->setValue(-60); }},
+            {"distance", [&] { f4->TrackBar4->setValue(300); }},
+            {"HSV", [&] { f1->SpaceHsvItem->trigger(); }},
+        };
+        for (const auto& [name, change] : changes) {
+            change();
+            const int apart = differing(name);
+            QVERIFY2(apart < few, qPrintable(QStringLiteral("%1: %2 pixels apart").arg(name).arg(apart)));
+        }
+    }
+
     // The window shows what it saves, its names following the turning box,
     // and the command line draws the same, aids and fit included.
     void theSavedViewIsTheWindowsAndTheTools() {
         f4->Viewport3D1->SetColor(0xFFFFFFFFu);
         f1->FrameItem->trigger();
         f1->SizeLegendItem->trigger();
-        // Pixels that differ by more than a rounding of two OpenGL contexts.
-        auto differing = [](const QImage& one, const QImage& other) {
-            int count = 0;
-            for (int y = 0; y < one.height(); ++y)
-                for (int x = 0; x < one.width(); ++x) {
-                    const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
-                    count += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
-                             std::abs(qBlue(a) - qBlue(b)) > 8;
-                }
-            return count;
-        };
+        const auto differing = PixelsApart;
         auto picture = [&] { return f4->Tools->Picture(1, true).convertToFormat(QImage::Format_ARGB32); };
         auto shown = [&] {
             f4->Viewport3D1->update();

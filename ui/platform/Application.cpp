@@ -1,10 +1,17 @@
 #include "Application.h"
 
 #include <QMessageBox>
+#include <QSettings>
 
 #include "Guard.h"
 
-KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+void KeepNoSettings() {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+}
+
+KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) { KeepNoSettings(); }
 
 bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

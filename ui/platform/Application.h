@@ -3,6 +3,12 @@
 
 class Dialogs;
 
+// The program writes no configuration file, yet Qt's own file dialog saves
+// its state in one (QtProject.conf) whenever it closes. Settings are given a
+// place below /dev/null, where no file can be made by anyone, so nothing is
+// written. The application below does this when it starts.
+void KeepNoSettings();
+
 // The last resort: an exception that a handler's guard did not catch is shown
 // here instead of unwinding through the event loop.
 class KelvaroApplication : public QApplication {

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
-#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSlider>
+#include <QSpinBox>
 
 #include "Shell.h"
 
@@ -32,22 +37,64 @@ void QtDialogs::ShellOpen(const QString& fileOrAddress) {
         ShellOpenFile(fileOrAddress);
 }
 
-bool QtDialogs::SaveFile(QWidget* parent, const QString& title, const QStringList& filters, QString& fileName,
-                         int& filter) {
-    QString selected = filters.value(filter);
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, fileName, filters.join(QStringLiteral(";;")),
-                                                        &selected);
-    if (chosen.isEmpty())
+bool QtDialogs::SaveFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& ending,
+                         QString& fileName, int& filter) {
+    QFileDialog dialog(parent, title, fileName, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Added before the dialog asks about an existing file, so it asks about
+    // the file that will be written.
+    dialog.setDefaultSuffix(ending.startsWith(QLatin1Char('.')) ? ending.mid(1) : ending);
+    if (filter >= 0 && filter < filters.size())
+        dialog.selectNameFilter(filters[filter]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName = chosen;
-    filter = std::max<int>(0, int(filters.indexOf(selected)));
+    fileName = dialog.selectedFiles().first();
+    filter = std::max<int>(0, int(filters.indexOf(dialog.selectedNameFilter())));
     return true;
 }
 
+bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+// A grey is all the background takes: a slider and a number from 0 to 255,
+// and the grey itself beside them.
 bool QtDialogs::ChooseGrey(QWidget* parent, int& level) {
-    const QColor chosen = QColorDialog::getColor(QColor(level, level, level), parent, QStringLiteral("Background"));
-    if (!chosen.isValid())
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("GreyChooser"));
+    dialog.setWindowTitle(QStringLiteral("Background grey"));
+    auto* slider = new QSlider(Qt::Horizontal, &dialog);
+    auto* number = new QSpinBox(&dialog);
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("GreyPreview"));
+    preview->setMinimumSize(64, 48);
+    preview->setAutoFillBackground(true);
+    preview->setFrameShape(QFrame::Box);
+    slider->setRange(0, 255);
+    number->setRange(0, 255);
+    auto show = [preview](int grey) {
+        QPalette palette = preview->palette();
+        palette.setColor(QPalette::Window, QColor(grey, grey, grey));
+        preview->setPalette(palette);
+    };
+    QObject::connect(slider, &QSlider::valueChanged, number, &QSpinBox::setValue);
+    QObject::connect(number, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    QObject::connect(number, &QSpinBox::valueChanged, preview, show);
+    number->setValue(std::clamp(level, 0, 255));
+    show(number->value());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QGridLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Grey level (0 black, 255 white):"), &dialog), 0, 0, 1, 2);
+    layout->addWidget(slider, 1, 0);
+    layout->addWidget(number, 1, 1);
+    layout->addWidget(preview, 0, 2, 2, 1);
+    layout->addWidget(buttons, 2, 0, 1, 3);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    level = qGray(chosen.rgb());
+    level = number->value();
     return true;
 }

@@ -17,14 +17,22 @@ public:
     virtual bool OpenFile(QWidget* parent, QString& fileName) = 0;
     // The desktop's "open" on a local file or a web address; the outcome is not looked at.
     virtual void ShellOpen(const QString& fileOrAddress) = 0;
-    // The file-save dialog, starting at fileName, offering filters; false
-    // when cancelled, else the file and the index of the filter chosen.
-    virtual bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, QString& fileName,
-                          int& filter) {
-        (void)parent, (void)title, (void)filters, (void)fileName, (void)filter;
+    // The file-save dialog, starting at fileName, offering filters, adding
+    // ending (".png") to a name typed without one before it asks whether an
+    // existing file may be replaced; false when cancelled, else the file and
+    // the index of the filter chosen.
+    virtual bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& ending,
+                          QString& fileName, int& filter) {
+        (void)parent, (void)title, (void)filters, (void)ending, (void)fileName, (void)filter;
         return false;
     }
-    // A colour chosen, starting at grey level; false when cancelled, else its grey.
+    // A question answered Yes or No; false for No.
+    virtual bool Confirm(QWidget* parent, const QString& text) {
+        (void)parent, (void)text;
+        return false;
+    }
+    // A grey level from 0 to 255, starting at level, with a preview; false
+    // when cancelled.
     virtual bool ChooseGrey(QWidget* parent, int& level) {
         (void)parent, (void)level;
         return false;
@@ -37,7 +45,8 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     bool OpenFile(QWidget* parent, QString& fileName) override;
     void ShellOpen(const QString& fileOrAddress) override;
-    bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, QString& fileName,
-                  int& filter) override;
+    bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& ending,
+                  QString& fileName, int& filter) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
     bool ChooseGrey(QWidget* parent, int& level) override;
 };
