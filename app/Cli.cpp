@@ -1,38 +1,27 @@
 #include "Cli.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <functional>
-#include <iostream>
-#include <map>
 #include <new>
-#include <set>
 
-#include <QStringList>
-
-#include "AidPictures.h"
+#include "CliCommands.h"
+#include "CliSupport.h"
 #include "ColorCount.h"
-#include "Error.h"
-#include "Files.h"
+#include "FileWriter.h"
 #include "GridCsv.h"
-#include "OffscreenRenderer.h"
-#include "PhotoLoader.h"
 #include "PhotoMarks.h"
-#include "SceneBuild.h"
-#include "ViewAids.h"
 
-namespace {
-
-const char* const Usage =
+const char* const CliUsage =
     "Usage:\n"
     "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
     "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] [--space S] -o MASK.png\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
     "                     [--background GREY|none]\n"
+    "  kelvaro-cli info PHOTO\n"
     "  kelvaro-cli --help\n";
+
+namespace {
 
 const char* const Help =
     "kelvaro-cli: the colour analyses of Kelvaro without its windows.\n"
@@ -77,6 +66,18 @@ const char* const Help =
     "      but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
     "\n"
+    "  kelvaro-cli info PHOTO\n"
+    "      Prints what the photo file is, a line each: its format, its size as\n"
+    "      shown (turned upright), the bits of a sample in the file, the EXIF\n"
+    "      orientation that was applied (1 upright to 8), and its colour\n"
+    "      profile (\"Display P3\", \"sRGB\", \"no profile: sRGB assumed\", ...).\n"
+    "\n"
+    "Photos: JPEG, PNG, BMP, GIF, WebP, TIFF, HEIF (HEIC) and AVIF, JPEG XL and\n"
+    "camera RAW files (developed with the camera's white balance into sRGB).\n"
+    "Samples of more than 8 bits are rounded to 8. RGB counts the file's own\n"
+    "values; HSV, CIELAB and Oklab place each pixel by its real colour, as\n"
+    "the photo's colour profile gives it (no profile: sRGB).\n"
+    "\n"
     "Only regular files are read: a device or a pipe is refused at once. A\n"
     "PNG is written only as a regular file or a new name (a link is followed\n"
     "to the file it names; a device, a pipe or a folder is refused, exit 1),\n"
@@ -85,116 +86,6 @@ const char* const Help =
     "Exit codes: 0 done, 1 the photo could not be read or drawn, or the output\n"
     "could not be written, 2 bad arguments (a region outside the photo too).\n";
 
-int BadArguments(std::ostream& err, const std::string& why) {
-    err << "kelvaro-cli: " << why << "\n" << Usage;
-    return 2;
-}
-
-int OutOfMemory(std::ostream& err, const QString& photo) {
-    err << "kelvaro-cli: cannot read \"" << PathBytes(photo).toStdString() << "\": there is not enough memory.\n";
-    return 1;
-}
-
-bool ParseInt(const QString& text, int& value) {
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
-}
-
-bool ParseNumber(const QString& text, double& value) {
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-// A command's words: its photo, the values of its options (each may come
-// more than once) and its flags.
-struct Arguments {
-    QString photo;
-    std::map<QString, QStringList> values;
-    std::set<QString> flags;
-
-    bool Has(const char* name) const { return values.count(QLatin1String(name)) > 0; }
-    QString Last(const char* name) const { return Has(name) ? values.at(QLatin1String(name)).last() : QString(); }
-};
-
-// Options are "--name value" or "--name=value"; aliases maps a short name to
-// its long one. False with the exit code in code when the words are off.
-bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
-           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        for (const auto& [alias, name] : aliases)
-            if (word == alias || word.startsWith(alias + QLatin1Char('=')))
-                word = name + word.mid(alias.size());
-        if (flags.contains(word)) {
-            parsed.flags.insert(word);
-            continue;
-        }
-        const qsizetype equals = word.indexOf(QLatin1Char('='));
-        const QString name = equals > 0 ? word.left(equals) : word;
-        if (valued.contains(name)) {
-            if (equals > 0) {
-                parsed.values[name].append(word.mid(equals + 1));
-            } else if (i + 1 < args.size()) {
-                parsed.values[name].append(args[++i]);
-            } else {
-                code = BadArguments(err, name.toStdString() + " needs a value");
-                return false;
-            }
-            continue;
-        }
-        if (word.startsWith(QLatin1Char('-'))) {
-            code = BadArguments(err, "unknown option " + word.toStdString());
-            return false;
-        }
-        if (!parsed.photo.isEmpty()) {
-            code = BadArguments(err, "more than one photo given");
-            return false;
-        }
-        parsed.photo = word;
-    }
-    if (parsed.photo.isEmpty()) {
-        code = BadArguments(err, "no photo given");
-        return false;
-    }
-    return true;
-}
-
-// The grid every command cuts: --resolution (50 when not given) and --space
-// (RGB when not given). What is wrong with them, or null.
-const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space) {
-    resolution = 50;
-    if (a.Has("--resolution") &&
-        !(ParseInt(a.Last("--resolution"), resolution) && resolution >= 10 && resolution <= 100))
-        return "the resolution must be a whole number from 10 to 100";
-    space = ColorSpace::Rgb;
-    if (a.Has("--space")) {
-        const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
-        if (!chosen)
-            return "the colour space must be rgb, hsv, lab or oklab";
-        space = *chosen;
-    }
-    return nullptr;
-}
-
-// The lookup of a colour space, or none for RGB.
-const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, std::shared_ptr<const CellLookup>& keep) {
-    keep = CellLookup::For(space, resolution);
-    return keep ? keep->Table() : nullptr;
-}
-
-// Loads the photo and runs work on it; a photo that cannot be read is exit 1.
-int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(const QImage&)>& work) {
-    try {
-        return work(LoadPhoto(photo));
-    } catch (const KelvaroError& e) {
-        err << "kelvaro-cli: " << e.what() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(err, photo);
-    }
-}
 
 int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
@@ -206,28 +97,17 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (const char* why = GridOptionsError(a, resolution, space))
         return BadArguments(err, why);
     PhotoRegion region;
-    if (a.Has("--region")) {
-        const QStringList parts = a.Last("--region").split(QLatin1Char(','));
-        if (parts.size() != 4 || !ParseInt(parts[0], region.X) || !ParseInt(parts[1], region.Y) ||
-            !ParseInt(parts[2], region.Width) || !ParseInt(parts[3], region.Height) || region.IsEmpty())
-            return BadArguments(err, "the region must be X,Y,W,H: whole numbers, W and H at least 1");
-    }
-    return WithPhoto(a.photo, err, [&](const QImage& image) {
-        PixelView view = ViewOf(image);
+    if (a.Has("--region") && !ParseRegion(a.Last("--region"), region))
+        return BadArguments(err, "the region must be X,Y,W,H: whole numbers, W and H at least 1");
+    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
+        PixelView view = ViewOf(photo.pixels);
         if (a.Has("--region")) {
-            if (!region.FitsIn(view.width, view.height))
-                return BadArguments(err, QStringLiteral("the region %1,%2,%3,%4 is not inside the photo, which is %5 x %6")
-                                             .arg(region.X)
-                                             .arg(region.Y)
-                                             .arg(region.Width)
-                                             .arg(region.Height)
-                                             .arg(view.width)
-                                             .arg(view.height)
-                                             .toStdString());
+            if (const std::string outside = RegionOutside(region, photo.pixels); !outside.empty())
+                return BadArguments(err, outside);
             view = RegionView(view, region);
         }
         std::shared_ptr<const CellLookup> lookup;
-        WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, lookup)), resolution, out, space);
+        WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, photo, lookup)), resolution, out, space);
         return 0;
     });
 }
@@ -254,92 +134,30 @@ int RunMask(const QStringList& args, std::ostream& err) {
                                          " at resolution " + std::to_string(resolution));
         marks[cell] = 1;
     }
-    return WithPhoto(a.photo, err, [&](const QImage& image) {
-        QImage mask(image.size(), QImage::Format_Grayscale8);
+    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
+        QImage mask(photo.pixels.size(), QImage::Format_Grayscale8);
         if (mask.isNull())
             throw std::bad_alloc();
         std::shared_ptr<const CellLookup> lookup;
-        MarkMask(ViewOf(image), marks, resolution, mask.bits(), mask.bytesPerLine(), LookupOf(space, resolution, lookup));
+        MarkMask(ViewOf(photo.pixels), marks, resolution, mask.bits(), mask.bytesPerLine(),
+                 LookupOf(space, resolution, photo, lookup));
         WritePngFile(mask, a.Last("--output"));
         return 0;
     });
 }
 
-int RunRender(const QStringList& args, std::ostream& err) {
+int RunInfo(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space", "--background"},
-               {"--cubes", "--fit", "--frame", "--legend"}, {{"-o", "--output"}}, a, err, code))
+    if (!Parse(args, {}, {}, {}, a, err, code))
         return code;
-    RebuildSettings settings;
-    if (const char* why = GridOptionsError(a, settings.Resolution, settings.Space))
-        return BadArguments(err, why);
-    settings.UseCubes = a.flags.count(QStringLiteral("--cubes")) ? 1 : 0;
-    if (a.Has("--scale") && (!ParseNumber(a.Last("--scale"), settings.Scale) || settings.Scale < 0 || settings.Scale > 100))
-        return BadArguments(err, "the scale must be a number from 0 to 100");
-    QSize size(1188, 900);
-    if (a.Has("--size")) {
-        const QStringList wh = a.Last("--size").split(QLatin1Char('x'));
-        int w = 0, h = 0;
-        if (wh.size() != 2 || !ParseInt(wh[0], w) || !ParseInt(wh[1], h) || w < 1 || h < 1 || w > 8192 || h > 8192)
-            return BadArguments(err, "the size must be WIDTHxHEIGHT, each from 1 to 8192");
-        size = QSize(w, h);
-    }
-    Vec3f rotation;
-    if (a.Has("--rotation")) {
-        const QStringList xyz = a.Last("--rotation").split(QLatin1Char(','));
-        double x = 0, y = 0, z = 0;
-        if (xyz.size() != 3 || !ParseNumber(xyz[0], x) || !ParseNumber(xyz[1], y) || !ParseNumber(xyz[2], z))
-            return BadArguments(err, "the rotation must be three numbers X,Y,Z in degrees");
-        rotation = {float(x), float(y), float(z)};
-    }
-    Argb background = 0xFFFFFFFFu;
-    const bool transparent = a.Last("--background") == QLatin1String("none");
-    if (a.Has("--background") && !transparent) {
-        int grey = -1;
-        if (!ParseInt(a.Last("--background"), grey) || grey < 0 || grey > 255)
-            return BadArguments(err, "the background must be a grey from 0 to 255, or none");
-        background = GreyOf(grey);
-    }
-    const bool fit = a.flags.count(QStringLiteral("--fit")) > 0;
-    AidSubject aids;
-    aids.Names = a.flags.count(QStringLiteral("--frame")) > 0;
-    aids.Legend = a.flags.count(QStringLiteral("--legend")) > 0;
-    if (a.Last("--output").isEmpty())
-        return BadArguments(err, "no output given (-o OUT.png)");
-
-    return WithPhoto(a.photo, err, [&](const QImage& image) {
-        ColorGrid grid;
-        grid.SetPlaceholder();
-        SceneModel scene;
-        std::int32_t builtCubes = 0;
-        RebuildColorScene(grid, scene, builtCubes, ViewOf(image), settings,
-                          [&](const QString& text) { err << "kelvaro-cli: " << text.toStdString() << "\n"; });
-        scene.Dummy1.RotationAngle = rotation;
-        if (fit) {
-            const BoxFit box = FitWholeBox(scene, size.width(), size.height());
-            scene.Dummy1.Position = {float(box.ShiftX), float(box.ShiftY), float(box.Distance)};
-        }
-        if (aids.Names)
-            scene.Frame = FrameEdges();
-        OffscreenRenderer renderer;
-        QImage picture;
-        if (renderer.Initialize(QSize(1, 1)))
-            picture = renderer.Picture(scene, size, background, transparent);
-        if (picture.isNull()) {
-            err << "kelvaro-cli: cannot draw \"" << PathBytes(a.photo).toStdString()
-                << "\": " << renderer.error().toStdString() << "\n";
-            return 1;
-        }
-        if (aids.Names || aids.Legend) {
-            aids.Space = settings.Space;
-            aids.Resolution = settings.Resolution;
-            aids.Scale = settings.Scale;
-            aids.Cubes = builtCubes != 0;
-            // Lettered as the window's pictures at twice and four times its size.
-            PaintAids(picture, scene, aids, std::max(1, int(std::lround(size.height() / 900.0))));
-        }
-        WritePngFile(picture, a.Last("--output"));
+    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
+        const PhotoInfo& info = photo.info;
+        out << "format: " << info.format.toStdString() << "\n"
+            << "size: " << photo.pixels.width() << " x " << photo.pixels.height() << "\n"
+            << "bit depth: " << info.bitDepth << "\n"
+            << "orientation: " << info.orientation << "\n"
+            << "profile: " << info.profile->StatusText().toStdString() << "\n";
         return 0;
     });
 }
@@ -358,6 +176,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunMask(args.mid(1), err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
+    if (command == QLatin1String("info"))
+        return RunInfo(args.mid(1), out, err);
     return BadArguments(err, "unknown command " + command.toStdString());
 }
 

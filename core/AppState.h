@@ -6,6 +6,7 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "ColourProfile.h"
 #include "ImageFitMapper.h"
 #include "PhotoMarks.h"
 #include "ViewAids.h"
@@ -25,6 +26,11 @@ struct AppState {
     // The photo whose picture and scene are shown: the last one that loaded.
     // A failed load leaves it, as it leaves the picture and the scene.
     QString ShownPhoto;
+    // The colour profile of the photo in the main window.
+    std::shared_ptr<const ColourProfile> PhotoProfile = ColourProfile::Untagged();
+    // Navigation > Browse every photo format: the folder's list holds every
+    // format the program reads, not only the five described endings.
+    bool BrowseEveryFormat = false;
     bool SyncingTrackBars = false;
     bool AnimationPaused = false;
     std::int32_t UseCubes = 0;

@@ -21,6 +21,8 @@ QString FilePositionText(std::int32_t currentIndex, qsizetype listCount) {
     return QStringLiteral("File %1 from %2").arg(currentIndex + 1).arg(listCount);
 }
 
+QString ProfileText(const QString& profile) { return QStringLiteral("Colours: ") + profile; }
+
 QString RegionText(const PhotoRegion& region) {
     return QStringLiteral("Region %1 x %2 at %3,%4").arg(region.Width).arg(region.Height).arg(region.X).arg(region.Y);
 }

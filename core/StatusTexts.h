@@ -10,6 +10,8 @@ inline const QString ProgramName = QStringLiteral("Kelvaro");
 QString MainCaption(const QString& photoPath);
 QString ImageResolutionText(std::int32_t width, std::int32_t height);
 QString FilePositionText(std::int32_t currentIndex, qsizetype listCount);
+// "Colours: Display P3": what the photo's colour profile is.
+QString ProfileText(const QString& profile);
 
 struct PhotoRegion;
 // "Region W x H at X,Y".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -131,7 +132,14 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
     s.created = true;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) {
+        icc_.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
     // As Qt's reader: three or four components become RGB, one a grey; it
     // reads nothing else.
     if (info.num_components != 1 && info.num_components != 3 && info.num_components != 4) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Largest photo any path decodes: 512 megapixels, 2 GiB as 32-bit pixels.
 // Checked from the header before the picture's memory is taken.
@@ -39,6 +40,8 @@ public:
     // The EXIF orientation (1 to 8) that Qt's reader would apply, read as it
     // reads it; 1 without one.
     int Orientation() const { return orientation_; }
+    // The ICC profile carried in the APP2 markers; empty without one.
+    const std::vector<std::uint8_t>& IccProfile() const { return icc_; }
 
     // Decodes the rows in order: row y goes to rowAt(y) (Width() ARGB words),
     // then done(y0, y1) is told once rows y0 .. y1 - 1 are all there. Data
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<State> state_;
     std::int32_t width_ = 0, height_ = 0;
     int orientation_ = 1;
+    std::vector<std::uint8_t> icc_;
     Refusal refusal_ = Refusal::None;
     int precision_ = 8;
     std::string error_;

@@ -6,17 +6,19 @@
 
 #include <memory>
 
+#include <algorithm>
+
 #include <QBuffer>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include "Error.h"
 #include "FileWriter.h"
 #include "Files.h"
 #include "HugePageImage.h"
+#include "FolderImages.h"
 #include "JpegCount.h"
 #include "JpegDecoder.h"
+#include "PhotoReaders.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t 
 
 // Decodes a JPEG straight into the picture, turned as its EXIF says, or
 // false to leave the verdict to Qt's reader (which then says what is wrong).
-bool DecodeJpeg(const QString& path, const QByteArray& bytes, QImage& image) {
+bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     JpegDecoder decoder;
     if (!decoder.ReadHeader(data, std::size_t(bytes.size()))) {
@@ -69,11 +71,7 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, QImage& image) {
         return false;
     }
     const std::int32_t w = decoder.Width(), h = decoder.Height();
-    if (std::int64_t(w) * h > MaxPhotoPixels)
-        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")
-                       .arg(w)
-                       .arg(h)
-                       .arg(MaxPhotoPixels >> 20));
+    CheckPhotoSize(path, w, h);
     if (!JpegLooksComplete(data, std::size_t(bytes.size())))
         Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
     const int orientation = decoder.Orientation();
@@ -95,12 +93,63 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, QImage& image) {
         });
     if (!ok)
         return false;
-    image = std::move(decoded);
+    photo.pixels = std::move(decoded);
+    photo.info.format = QStringLiteral("JPEG");
+    photo.info.orientation = orientation;
+    const std::vector<std::uint8_t>& icc = decoder.IccProfile();
+    photo.info.profile = ProfileOf(QByteArray(reinterpret_cast<const char*>(icc.data()), qsizetype(icc.size())));
     return true;
 }
 
-QImage Decode(const QString& path) {
-    const QFileInfo info(path);
+}  // namespace
+
+PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
+    if (b.startsWith("\xFF\xD8"))
+        return PhotoFamily::Jpeg;
+    if (b.startsWith("\xFF\x0A") || b.startsWith(QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+        return PhotoFamily::JpegXl;
+    if (b.size() >= 16 && b.mid(4, 4) == "ftyp") {
+        // The major brand and the compatible ones, within the ftyp box.
+        const qsizetype box = std::min<qsizetype>(
+            b.size(), qsizetype(std::uint8_t(b[0])) << 24 | qsizetype(std::uint8_t(b[1])) << 16 |
+                          qsizetype(std::uint8_t(b[2])) << 8 | qsizetype(std::uint8_t(b[3])));
+        if (b.mid(8, 4) == "crx ")
+            return PhotoFamily::Raw;
+        static const char* const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                             "hevs", "mif1", "msf1", "avif", "avis"};
+        for (qsizetype at = 8; at + 4 <= box; at += at == 8 ? 8 : 4)
+            for (const char* brand : brands)
+                if (b.mid(at, 4) == brand)
+                    return PhotoFamily::Heif;
+    }
+    if (b.startsWith("FUJIFILMCCD-RAW") || IsRawName(path))
+        return PhotoFamily::Raw;
+    return PhotoFamily::Other;
+}
+
+[[noreturn]] void FailToLoad(const QString& path, const QString& reason) { Fail(path, reason); }
+
+void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0)
+        Fail(path, QStringLiteral("the file names no picture size."));
+    if (width * height > MaxPhotoPixels)
+        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")
+                       .arg(width)
+                       .arg(height)
+                       .arg(MaxPhotoPixels >> 20));
+}
+
+std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc) {
+    return icc.isEmpty() ? ColourProfile::Untagged() : ColourProfile::FromIcc(icc);
+}
+
+bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
+    return DecodeJpeg(path, bytes, photo);
+}
+
+namespace {
+
+Photo Decode(const QString& path) {
     std::unique_ptr<HugePageBuffer> file;
     std::size_t size = 0;
     QString reason;
@@ -109,81 +158,28 @@ QImage Decode(const QString& path) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size));
     if (bytes.isEmpty())
         Fail(path, QStringLiteral("the file is empty."));
-    if (bytes.startsWith("\xFF\xD8")) {
-        QImage image;
-        if (DecodeJpeg(path, bytes, image))
-            return image;
+    switch (FamilyOf(bytes, path)) {
+    case PhotoFamily::Jpeg: {
+        Photo photo;
+        if (ReadJpeg(path, bytes, photo))
+            return photo;
+        break;
     }
-
-    // Our own limit is the one that counts; Qt's would refuse at 256 MB.
-    QImageReader::setAllocationLimit(int(MaxPhotoPixels * 4 / (1 << 20)) + 64);
-
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) {
-        // Formats without a signature are known by their extension only.
-        buffer.seek(0);
-        reader.setDevice(nullptr);
-        reader.setFormat(info.suffix().toLower().toLatin1());
-        reader.setDevice(&buffer);
-        if (!reader.canRead())
-            Fail(path, QStringLiteral("the file is not a picture in a format this program can read."));
+    case PhotoFamily::Heif:
+        return ReadHeif(path, bytes);
+    case PhotoFamily::JpegXl:
+        return ReadJpegXl(path, bytes);
+    case PhotoFamily::Raw:
+        return ReadRaw(path, bytes);
+    case PhotoFamily::Other:
+        break;
     }
-    reader.setAutoTransform(true);
-
-    const QSize header = reader.size();
-    if (header.isValid() && std::int64_t(header.width()) * header.height() > MaxPhotoPixels)
-        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")
-                       .arg(header.width())
-                       .arg(header.height())
-                       .arg(MaxPhotoPixels >> 20));
-
-    const QByteArray format = reader.format();
-    if (format == "jpeg" || format == "jpg") {
-        if (!JpegLooksComplete(bytes))
-            Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
-    }
-
-    // Qt's readers fill a picture of their size and format that is given
-    // them; given in huge pages, it is filled without a page fault a page,
-    // and its 32-bit words are ARGB already (RGB32's alpha is 0xFF).
-    QImage image;
-    std::unique_ptr<HugePageBuffer> pixels;
-    const QImage::Format native = reader.imageFormat();
-    if (header.isValid() && (native == QImage::Format_RGB32 || native == QImage::Format_ARGB32)) {
-        pixels = std::make_unique<HugePageBuffer>(std::size_t(header.width()) * 4 * std::size_t(header.height()));
-        image = QImage(pixels->data, header.width(), header.height(), qsizetype(header.width()) * 4, native);
-    }
-    const bool read = reader.read(&image);
-    if (read && pixels && image.constBits() == pixels->data && image.size() == header) {
-        image = QImage(pixels->data, header.width(), header.height(), qsizetype(header.width()) * 4,
-                       QImage::Format_ARGB32, [](void* p) { std::free(p); }, pixels->data);
-        pixels->Release();
-    }
-    if (!read || image.isNull()) {
-        // Qt's readers report a picture they could not allocate as unreadable.
-        if (header.isValid() && QImage(header, QImage::Format_ARGB32).isNull())
-            Fail(path, QStringLiteral("there is not enough memory to hold the picture (%1 x %2 pixels).")
-                           .arg(header.width())
-                           .arg(header.height()));
-        const QString why = reader.errorString();
-        Fail(path, QStringLiteral("the picture data is damaged") +
-                       (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) + QLatin1Char('.'));
-    }
-    if (std::int64_t(image.width()) * image.height() > MaxPhotoPixels)
-        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
-    if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
-        Fail(path, QStringLiteral("there is not enough memory to hold the picture."));
-    return image;
+    return ReadWithQt(path, bytes);
 }
 
 }  // namespace
 
-QImage LoadPhoto(const QString& path) {
+Photo DecodePhoto(const QString& path) {
     try {
         return Decode(path);
     } catch (const std::bad_alloc&) {
@@ -191,10 +187,20 @@ QImage LoadPhoto(const QString& path) {
     }
 }
 
+QImage LoadPhoto(const QString& path) { return DecodePhoto(path).pixels; }
+
 QImage LoadJpegDirect(const QString& path, const QByteArray& bytes) {
-    QImage image;
-    DecodeJpeg(path, bytes, image);
-    return image;
+    Photo photo;
+    DecodeJpeg(path, bytes, photo);
+    return photo.pixels;
+}
+
+QImage ShownColours(const Photo& photo) {
+    if (photo.info.profile->IsSrgb() || photo.pixels.isNull())
+        return photo.pixels;
+    QImage shown = HugePageImage(photo.pixels.width(), photo.pixels.height());
+    photo.info.profile->ToSrgb(ViewOf(photo.pixels), shown.bits(), shown.bytesPerLine());
+    return shown;
 }
 
 PixelView ViewOf(const QImage& argb32) {

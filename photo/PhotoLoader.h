@@ -1,17 +1,38 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include "ColourProfile.h"
 #include "JpegDecoder.h"
 #include "PixelView.h"
 
+// What a photo file holds besides its pixels.
+struct PhotoInfo {
+    QString format;   // "JPEG", "PNG", "HEIF", "AVIF", "JPEG XL", "camera RAW (NEF)", ...
+    int bitDepth = 8;  // bits a sample in the file
+    int orientation = 1;  // the EXIF-style orientation (1 to 8) that was applied
+    std::shared_ptr<const ColourProfile> profile = ColourProfile::Untagged();
+};
 
-// Decodes a photo file, applies its EXIF orientation and returns it as
-// non-premultiplied ARGB32. Throws KelvaroError naming the file when the file
-// cannot be read, is not a picture, is damaged or is too large.
+// A photo as loaded: its pixels, the file's own values brought to 8 bits a
+// channel and turned upright, as non-premultiplied ARGB32; and what it is.
+struct Photo {
+    QImage pixels;
+    PhotoInfo info;
+};
+
+// Decodes a photo file of any format the program reads (JPEG, PNG, BMP, GIF,
+// WebP, TIFF, HEIF and AVIF, JPEG XL, camera RAW), with its colour profile.
+// Samples of more than 8 bits are rounded to 8: v * 255 / max, to nearest.
+// Throws KelvaroError naming the file when the file cannot be read, is not a
+// picture, is damaged or is too large; the size is judged from the header,
+// before the picture's memory is taken.
+Photo DecodePhoto(const QString& path);
+// Its pixels alone.
 QImage LoadPhoto(const QString& path);
 
 // False when a JPEG stream ends before its end-of-image marker. Data that is
@@ -19,6 +40,10 @@ QImage LoadPhoto(const QString& path);
 bool JpegLooksComplete(const QByteArray& data);
 
 PixelView ViewOf(const QImage& argb32);
+
+// The photo's pixels as a screen shows them: the same image for sRGB and
+// untagged photos, the pixels converted into sRGB for any other profile.
+QImage ShownColours(const Photo& photo);
 
 // Encodes the picture as PNG and writes it whole or not at all, under the
 // name given, whatever its bytes. Throws KelvaroError naming the file.

@@ -21,8 +21,10 @@ ImageViewer::ImageViewer(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void ImageViewer::SetBitmap(QImage bitmap) {
+void ImageViewer::SetBitmap(QImage bitmap, QImage shown) {
     bitmap_ = std::move(bitmap);
+    // The same image needs no second reference.
+    shown_ = shown.constBits() == bitmap_.constBits() ? QImage() : std::move(shown);
     instead_ = nullptr;
     fitted_ = QPixmap();
     update();
@@ -92,12 +94,13 @@ void ImageViewer::RenderSmooth() {
 // A large photo made small on both cores by averaging; Qt's smooth scaling
 // for the rest (a photo with transparency, or one made larger).
 QImage ImageViewer::Fitted(QSize size) const {
-    if (size.width() < bitmap_.width() && size.height() < bitmap_.height()) {
+    const QImage& shown = Shown();
+    if (size.width() < shown.width() && size.height() < shown.height()) {
         QImage small(size, QImage::Format_ARGB32);
-        if (!small.isNull() && ScalePicture(ViewOf(bitmap_), size.width(), size.height(), small.bits(), small.bytesPerLine()))
+        if (!small.isNull() && ScalePicture(ViewOf(shown), size.width(), size.height(), small.bits(), small.bytesPerLine()))
             return small;
     }
-    return bitmap_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return shown.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImageViewer::paintEvent(QPaintEvent*) {

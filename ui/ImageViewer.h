@@ -16,9 +16,12 @@ class ImageViewer : public QWidget {
 public:
     explicit ImageViewer(QWidget* parent = nullptr);
 
-    // The photo as loaded: 32-bit ARGB, full size.
+    // The photo as loaded: 32-bit ARGB, full size, the file's own values.
     const QImage& Bitmap() const { return bitmap_; }
-    void SetBitmap(QImage bitmap);
+    // Its pixels as they are drawn: the same, or brought into sRGB from the
+    // photo's colour profile.
+    const QImage& Shown() const { return shown_.isNull() ? bitmap_ : shown_; }
+    void SetBitmap(QImage bitmap, QImage shown = QImage());
     // Fits the photo to the control's present size.
     void BestFit();
     QRect FittedRect() const;
@@ -57,6 +60,7 @@ private:
     QImage Fitted(QSize size) const;
 
     QImage bitmap_;
+    QImage shown_;
     Painter instead_;
     QPixmap fitted_;  // the picture shown, scaled smoothly to FittedRect()
     QTimer smoothTimer_;

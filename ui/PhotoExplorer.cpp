@@ -126,11 +126,12 @@ void PhotoExplorer::Show() {
             const BusyCursor busy;
             QImage painted(size, QImage::Format_ARGB32);
             const ColorGrid& grid = app_.State.Grid;
-            const auto lookup = CellLookup::For(grid.Space, grid.Resolution);
+            const auto lookup = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
+            const PixelView shown = ViewOf(viewer_->Shown());
             if (!painted.isNull())
                 PaintMarkedView(ViewOf(viewer_->Bitmap()), region.IsEmpty() ? nullptr : &region, marks, grid.Resolution,
                                 Dimmed, size.width(), size.height(), painted.bits(), painted.bytesPerLine(),
-                                lookup ? lookup->Table() : nullptr);
+                                lookup ? lookup->Table() : nullptr, &shown);
             return painted;
         });
     } else if (viewer_->ShowsInstead()) {

@@ -86,6 +86,8 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     // The swatch's own menu copies its colour, as File > Copy colour code does.
     Rectangle1->addAction(CopyColourItem);
     Rectangle1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Navigation > Browse every photo format: the next list the folder gives.
+    connect(BrowseEveryItem, &QAction::toggled, this, [this](bool on) { app_.State.BrowseEveryFormat = on; });
     connect(WholePhotoItem, &QAction::triggered, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
@@ -140,7 +142,8 @@ void TForm1::MenuItem4Click() { QApplication::quit(); }
 void TForm1::UpdateImagesListExecute() {
     if (OpenDialog1.FileName.isEmpty())
         return;
-    ListFolderImages(FolderOf(OpenDialog1.FileName), Memo1);
+    ListFolderImages(FolderOf(OpenDialog1.FileName), Memo1,
+                     app_.State.BrowseEveryFormat ? PhotoNames::Every : PhotoNames::Described);
 }
 
 void TForm1::FindPosInListExecute() {
@@ -157,9 +160,11 @@ void TForm1::LoadImageExecute() {
     AppState& s = app_.State;
     s.SceneReady = false;
     const BusyCursor busy;
-    QImage photo = LoadPhoto(OpenDialog1.FileName);
-    Explorer->PhotoLoading(OpenDialog1.FileName, photo.size());
-    ImageViewer1->SetBitmap(std::move(photo));
+    Photo photo = DecodePhoto(OpenDialog1.FileName);
+    QImage shown = ShownColours(photo);
+    Explorer->PhotoLoading(OpenDialog1.FileName, photo.pixels.size());
+    s.PhotoProfile = photo.info.profile;
+    ImageViewer1->SetBitmap(std::move(photo.pixels), std::move(shown));
     ImageViewer1->BestFit();
     app_.Form4->show();
     app_.Form4->Action1Execute();
@@ -172,6 +177,7 @@ void TForm1::LoadImageExecute() {
     const QImage& bitmap = ImageViewer1->Bitmap();
     Label1->setText(ImageResolutionText(bitmap.width(), bitmap.height()));
     Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));
+    ProfileLabel->setText(ProfileText(s.PhotoProfile->StatusText()));
 }
 
 void TForm1::FormResize() { ImageViewer1->BestFit(); }

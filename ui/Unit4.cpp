@@ -109,6 +109,7 @@ void TForm4::Rebuild() {
     grid.Resolution = static_cast<std::int32_t>(TrackBar3->Value());
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     grid.Space = s.Space;
+    grid.Colours = s.PhotoProfile && !s.PhotoProfile->IsSrgb() ? s.PhotoProfile : nullptr;
     ShowSpaceAxes(Scene, grid.Space);
     InitSpheresExecute();
     AnalyzeImageExecute();
@@ -132,10 +133,13 @@ void TForm4::InitSpheresExecute() { app_.State.Grid.InitSpheres(); }
 void TForm4::AnalyzeImageExecute() {
     AppState& s = app_.State;
     PixelView view = ViewOf(app_.Form1->ImageViewer1->Bitmap());
+    PixelView shown = ViewOf(app_.Form1->ImageViewer1->Shown());
     // A region of the photo counts only its own pixels.
-    if (s.Region.FitsIn(view.width, view.height))
+    if (s.Region.FitsIn(view.width, view.height)) {
         view = RegionView(view, s.Region);
-    if (!AnalyzeImage(s.Grid, view, &s.GridCounts))
+        shown = RegionView(shown, s.Region);
+    }
+    if (!AnalyzeImage(s.Grid, view, &s.GridCounts, &shown))
         app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
 }
 

@@ -15,17 +15,32 @@ QString FolderOf(const QString& path) {
     return i < 0 ? QString() : path.left(i);
 }
 
-bool IsListedPhotoName(const QString& name) {
+namespace {
+
+bool EndsInOneOf(const QString& name, const QStringList& endings) {
+    for (const QString& ending : endings)
+        if (name.size() >= ending.size() && name.right(ending.size()).toUpper() == ending)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsRawName(const QString& name) { return EndsInOneOf(name, RawEndings); }
+
+bool IsListedPhotoName(const QString& name, PhotoNames names) {
     const QString tail4 = name.right(4).toUpper();
     const QString tail5 = name.right(5).toUpper();
     if (name.size() >= 4 &&
         (tail4 == QLatin1String(".JPG") || tail4 == QLatin1String(".BMP") || tail4 == QLatin1String(".PNG") ||
          tail4 == QLatin1String(".GIF")))
         return true;
-    return name.size() >= 5 && tail5 == QLatin1String(".JPEG");
+    if (name.size() >= 5 && tail5 == QLatin1String(".JPEG"))
+        return true;
+    return names == PhotoNames::Every && (EndsInOneOf(name, MoreEndings) || IsRawName(name));
 }
 
-qsizetype ListFolderImages(const QString& folder, QStringList& list) {
+qsizetype ListFolderImages(const QString& folder, QStringList& list, PhotoNames photoNames) {
     list.clear();
     const QString prefix = folder + QDir::separator();
     // Names are bytes: one that is not UTF-8 must still name its file.
@@ -38,7 +53,7 @@ qsizetype ListFolderImages(const QString& folder, QStringList& list) {
         if (entry->d_name[0] == '.')
             continue;
         const QString name = PathFromBytes(QByteArray(entry->d_name));
-        if (!IsListedPhotoName(name))
+        if (!IsListedPhotoName(name, photoNames))
             continue;
         // Plain files only, links followed: no folders, devices or pipes.
         struct stat s {};

@@ -6,10 +6,30 @@
 // (or when the only separator is the first character).
 QString FolderOf(const QString& path);
 
-// True for names ending in .JPG, .JPEG, .BMP, .PNG or .GIF in any letter case.
-bool IsListedPhotoName(const QString& name);
+// Which photos a folder's list holds: those of the five described endings,
+// or every format the program reads.
+enum class PhotoNames { Described, Every };
+
+// The endings of camera RAW files, in capitals.
+inline const QStringList RawEndings = {
+    QStringLiteral(".3FR"), QStringLiteral(".ARW"), QStringLiteral(".CR2"), QStringLiteral(".CR3"),
+    QStringLiteral(".CRW"), QStringLiteral(".DCR"), QStringLiteral(".DNG"), QStringLiteral(".ERF"),
+    QStringLiteral(".IIQ"), QStringLiteral(".KDC"), QStringLiteral(".MRW"), QStringLiteral(".NEF"),
+    QStringLiteral(".NRW"), QStringLiteral(".ORF"), QStringLiteral(".PEF"), QStringLiteral(".RAF"),
+    QStringLiteral(".RW2"), QStringLiteral(".RWL"), QStringLiteral(".SR2"), QStringLiteral(".SRF"),
+    QStringLiteral(".SRW"), QStringLiteral(".X3F")};
+// The endings of the other formats read beyond the five described ones.
+inline const QStringList MoreEndings = {QStringLiteral(".TIF"),  QStringLiteral(".TIFF"), QStringLiteral(".WEBP"),
+                                        QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".HIF"),
+                                        QStringLiteral(".AVIF"), QStringLiteral(".JXL")};
+
+bool IsRawName(const QString& name);
+
+// True for names ending in .JPG, .JPEG, .BMP, .PNG or .GIF in any letter
+// case; with Every, also in one of the endings above.
+bool IsListedPhotoName(const QString& name, PhotoNames names = PhotoNames::Described);
 
 // Replaces list with folder + separator + name for every plain, visible photo
 // file of the folder, names ordered ignoring letter case (ties by exact name);
 // returns the count. A folder that cannot be listed gives an empty list.
-qsizetype ListFolderImages(const QString& folder, QStringList& list);
+qsizetype ListFolderImages(const QString& folder, QStringList& list, PhotoNames names = PhotoNames::Described);

@@ -135,8 +135,8 @@ void CellsAndWords(const Argb* p, std::int32_t count, const std::uint32_t* looku
 }
 
 template <int Lanes>
-void CountRowsWithMeans(const PixelView& view, std::int32_t y0, std::int32_t y1, std::uint32_t n,
-                        const std::uint32_t* lookup, const MeanCounters& to, std::size_t cells) {
+void CountRowsWithMeans(const PixelView& view, const PixelView& colours, std::int32_t y0, std::int32_t y1,
+                        std::uint32_t n, const std::uint32_t* lookup, const MeanCounters& to, std::size_t cells) {
     std::uint64_t* h[4];
     for (int k = 0; k < 4; ++k)
         h[k] = to.packed + (k % Lanes) * cells;
@@ -152,14 +152,20 @@ void CountRowsWithMeans(const PixelView& view, std::int32_t y0, std::int32_t y1,
     constexpr std::int32_t Chunk = 512;
     alignas(64) std::uint32_t idx[Chunk];
     alignas(64) std::uint64_t pixel[Chunk];
+    const bool apart = colours.bits != view.bits;
     for (std::int32_t y = y0; y < y1; ++y) {
         const Argb* p = view.row(y);
+        const Argb* c = colours.row(y);
         for (std::int32_t x0 = 0; x0 < view.width; x0 += Chunk) {
             const std::int32_t count = std::min(Chunk, view.width - x0);
-            if (lookup)
+            if (apart) {
+                CellIndices(p + x0, count, n, lookup, idx);
+                Words(c + x0, count, pixel);
+            } else if (lookup) {
                 CellsAndWords(p + x0, count, lookup, idx, pixel);
-            else
+            } else {
                 CellsAndWords(p + x0, count, n, idx, pixel);
+            }
             std::int32_t i = 0;
             for (; i + 4 <= count; i += 4) {
                 add(h[0], idx[i], pixel[i]);
@@ -300,8 +306,9 @@ void CountOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t*
 }
 
 // The same with each cell's mean colour.
-void CountWithMeansOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t* lookup, int threads,
-                             int lanes, std::size_t cells, std::uint32_t* out, Argb* means) {
+void CountWithMeansOnThreads(const PixelView& view, const PixelView& colours, std::uint32_t n,
+                             const std::uint32_t* lookup, int threads, int lanes, std::size_t cells, std::uint32_t* out,
+                             Argb* means) {
     struct Part {
         std::unique_ptr<Histogram<std::uint64_t>> packed;
         std::unique_ptr<Histogram<std::uint32_t>> wideCount;
@@ -317,9 +324,9 @@ void CountWithMeansOnThreads(const PixelView& view, std::uint32_t n, const std::
             part.wideSums = HistogramPool<ChannelSums>::Take(cells);
             const MeanCounters to{part.packed->data(), part.wideCount->data(), part.wideSums->data()};
             if (lanes == 4)
-                CountRowsWithMeans<4>(view, y0, y1, n, lookup, to, cells);
+                CountRowsWithMeans<4>(view, colours, y0, y1, n, lookup, to, cells);
             else
-                CountRowsWithMeans<1>(view, y0, y1, n, lookup, to, cells);
+                CountRowsWithMeans<1>(view, colours, y0, y1, n, lookup, to, cells);
         },
         // Everything read is zeroed again, for the next count.
         [&](std::size_t c0, std::size_t c1) {
@@ -354,7 +361,7 @@ void CountWithMeansOnThreads(const PixelView& view, std::uint32_t n, const std::
 }  // namespace
 
 CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads, const std::uint32_t* lookup,
-                      CellMeans means) {
+                      CellMeans means, const PixelView* colours) {
     CellCounts result;
     const std::size_t cells = static_cast<std::size_t>(resolution) * resolution * resolution;
     result.perCell.assign(cells, 0);
@@ -372,7 +379,8 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
     const auto n = static_cast<std::uint32_t>(resolution);
     const int lanes = ChooseLanes(view, n, lookup, cells);
     if (means == CellMeans::Compute)
-        CountWithMeansOnThreads(view, n, lookup, threads, lanes, cells, result.perCell.data(), result.meanColor.data());
+        CountWithMeansOnThreads(view, colours && colours->hasPixels() ? *colours : view, n, lookup, threads, lanes, cells,
+                                result.perCell.data(), result.meanColor.data());
     else
         CountOnThreads(view, n, lookup, threads, lanes, cells, result.perCell.data());
     return result;

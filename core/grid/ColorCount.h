@@ -41,8 +41,11 @@ void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<
 // (10 to 100), in RGB or through a colour space's lookup. Uses both cores on
 // large views; the result does not depend on it. Throws std::overflow_error
 // for a view whose pixel total could overflow a cell count.
+// With means, each cell's mean is of the colours of `colours` where given
+// (the same size as view: the pixels as shown), else of view's.
 CellCounts CountCells(const PixelView& view, std::int32_t resolution, int threads = 0,
-                      const std::uint32_t* lookup = nullptr, CellMeans means = CellMeans::Skip);
+                      const std::uint32_t* lookup = nullptr, CellMeans means = CellMeans::Skip,
+                      const PixelView* colours = nullptr);
 
 // Counts rows handed over a band at a time, on the thread that calls Add, so
 // that a decoder can go on while another core counts what it decoded.

@@ -17,14 +17,23 @@ void ColorGrid::InitSpheres() {
     Cells = std::make_unique<ColorCell[]>(static_cast<std::size_t>(CellCount));
 }
 
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep) {
+std::int32_t GridCellOf(const ColorGrid& grid, Argb colour) {
+    if (grid.Space == ColorSpace::Rgb)
+        return CellIndex(colour, grid.Resolution);
+    if (!grid.Colours)
+        return SpaceCellOf(grid.Space, colour, grid.Resolution);
+    return std::int32_t(CellLookup::For(grid.Space, grid.Resolution, grid.Colours)->CellOf(colour));
+}
+
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, const PixelView* shown) {
     if (keep)
         *keep = CellCounts();
     if (!view.hasPixels())
         return false;
     // Another colour space counts through its lookup, made once for the space and resolution.
-    const auto lookup = CellLookup::For(grid.Space, grid.Resolution);
-    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr, CellMeans::Compute);
+    const auto lookup = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
+    CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr, CellMeans::Compute,
+                                   grid.Space != ColorSpace::Rgb ? shown : nullptr);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);
     if (keep)
         *keep = std::move(counts);

@@ -20,6 +20,9 @@ struct ColorGrid {
     std::int32_t Resolution = 0;
     // The space the cells cut; RGB unless a rebuild chose another.
     ColorSpace Space = ColorSpace::Rgb;
+    // The colours the photo's numbers stand for, where they are not sRGB's
+    // (a colour profile): the spaces other than RGB place each pixel by them.
+    std::shared_ptr<const RealColours> Colours;
     std::int32_t CellCount = 0;
     std::unique_ptr<ColorCell[]> Cells;
 
@@ -58,9 +61,15 @@ struct CellCounts;
 
 // Counts the pixels of the view into the grid's (zeroed) cells, in the
 // grid's colour space, and turns the counts into shares; the raw counts go
-// to keep, when given. Returns false, counting nothing, when the view has no
-// pixels: the caller tells the user.
-bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr);
+// to keep, when given, with each cell's mean colour: outside RGB, of the
+// pixels as shown when given (the view's pixels in sRGB), else of the view's.
+// Returns false, counting nothing, when the view has no pixels: the caller
+// tells the user.
+bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep = nullptr,
+                  const PixelView* shown = nullptr);
+
+// The cell of a colour in the grid, as the count puts a pixel of it.
+std::int32_t GridCellOf(const ColorGrid& grid, Argb colour);
 
 // The lowest and highest 8-bit value whose axis index is i at that resolution.
 constexpr std::int32_t ChannelLow(std::int32_t i, std::int32_t resolution) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
@@ -226,6 +227,42 @@ std::optional<ColorSpace> ColorSpaceFromId(std::string_view id) {
 LabColor CieLabOf(Argb c) { return Lab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 LabColor OklabOf(Argb c) { return Oklab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 
+SpaceIndices IndicesOfXyz(ColorSpace space, double X, double Y, double Z, std::int32_t n) {
+    // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
+    const double R = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
+    const double G = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
+    const double B = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
+    double x[3] = {};
+    switch (space) {
+    case ColorSpace::Rgb:
+        return {ChannelIndex(Encoded(R), n), ChannelIndex(Encoded(G), n), ChannelIndex(Encoded(B), n)};
+    case ColorSpace::Hsv:
+        return HsvIndices(Encoded(R), Encoded(G), Encoded(B), n);
+    case ColorSpace::Lab: {
+        // As LabOfLinear, from X, Y and Z themselves, with a cube root that
+        // takes what lies outside every gamut too.
+        auto f = [](double t) {
+            constexpr double d = 6.0 / 29.0;
+            return t > d * d * d ? std::cbrt(t) : t * (1 / (3 * d * d)) + 4.0 / 29.0;
+        };
+        const double fx = f(X / 0.95047), fy = f(Y / 1.0000001), fz = f(Z / 1.08883);
+        LabUnits({116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)}, n, x);
+        break;
+    }
+    case ColorSpace::Oklab: {
+        const double l = std::cbrt(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
+        const double m = std::cbrt(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
+        const double s = std::cbrt(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
+        OklabUnits({0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+                    1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+                    0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s},
+                   n, x);
+        break;
+    }
+    }
+    return {IndexOfUnits(x[0], n), IndexOfUnits(x[1], n), IndexOfUnits(x[2], n)};
+}
+
 SpaceIndices IndicesOf(ColorSpace space, Argb c, std::int32_t n) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     const auto& lin = Linear();
@@ -247,18 +284,29 @@ Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n) {
     return space == ColorSpace::Rgb ? CellColor(i, j, k, n) : CentreColor(space, i, j, k, n);
 }
 
-CellLookup::CellLookup(ColorSpace space, std::int32_t n) : space_(space), n_(n), table_(sizeof(std::uint32_t) << 24) {
+CellLookup::CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours)
+    : space_(space), n_(n), colours_(std::move(colours)), table_(sizeof(std::uint32_t) << 24) {
     Fill();
 }
 
 void CellLookup::Fill() {
     const ColorSpace space = space_;
     const std::int32_t n = n_;
+    const RealColours* colours = colours_.get();
     ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
+        std::vector<double> xyz(colours ? 3 * 256 : 0);
         for (std::int32_t r = r0; r < r1; ++r)
             for (int g = 0; g < 256; ++g) {
                 std::uint32_t* row =
                     reinterpret_cast<std::uint32_t*>(table_.data) + (std::size_t(r) << 16) + (std::size_t(g) << 8);
+                if (colours) {
+                    colours->XyzRow(r, g, xyz.data());
+                    for (int b = 0; b < 256; ++b) {
+                        const SpaceIndices x = IndicesOfXyz(space, xyz[3 * b], xyz[3 * b + 1], xyz[3 * b + 2], n);
+                        row[b] = std::uint32_t((x.i * n + x.j) * n + x.k);
+                    }
+                    continue;
+                }
                 switch (space) {
                 case ColorSpace::Hsv:
                     HsvRow(r, g, n, row);
@@ -278,24 +326,27 @@ void CellLookup::Fill() {
     });
 }
 
-std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n) {
+std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n,
+                                                  std::shared_ptr<const RealColours> colours) {
     if (space == ColorSpace::Rgb)
         return nullptr;
     static std::mutex mutex;
     static std::shared_ptr<const CellLookup> kept;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (kept && (kept->Space() != space || kept->Resolution() != n)) {
+    const std::uint64_t identity = colours ? colours->Identity() : 0;
+    if (kept && (kept->Space() != space || kept->Resolution() != n || kept->ColoursIdentity() != identity)) {
         if (kept.use_count() == 1) {
             // Filled anew in the same memory: fresh pages cost a fault each.
             auto& reused = const_cast<CellLookup&>(*kept);
             reused.space_ = space;
             reused.n_ = n;
+            reused.colours_ = std::move(colours);
             reused.Fill();
         } else {
             kept.reset();
         }
     }
     if (!kept)
-        kept = std::make_shared<const CellLookup>(space, n);
+        kept = std::make_shared<const CellLookup>(space, n, std::move(colours));
     return kept;
 }

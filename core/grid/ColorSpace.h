@@ -49,27 +49,50 @@ inline std::int32_t SpaceCellOf(ColorSpace space, Argb color, std::int32_t n) {
 // clamping each channel.
 Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n);
 
+// The colours a photo's numbers stand for where they are not sRGB's: each
+// 24-bit value's colour as CIE XYZ relative to D65 (white: Y = 1), as a
+// colour profile gives it.
+class RealColours {
+public:
+    virtual ~RealColours() = default;
+    // X, Y, Z of the 256 colours (r, g, b), b from 0 to 255, into xyz[3 * 256].
+    virtual void XyzRow(int r, int g, double* xyz) const = 0;
+    // The same number for the same colours: a lookup made for them is kept.
+    virtual std::uint64_t Identity() const = 0;
+};
+
+// A colour's indices from its CIE XYZ (D65, white Y = 1): CIELAB and Oklab
+// through the formulas above, unclipped (a colour outside sRGB lands outside
+// the sRGB part of the box, within the axes' ranges); HSV from the colour
+// brought into sRGB, clipped to 8 bits; RGB from the same sRGB values.
+SpaceIndices IndicesOfXyz(ColorSpace space, double X, double Y, double Z, std::int32_t n);
+
 // The cell of every 24-bit colour in a space at one resolution, made once
 // (on both cores) and kept, so that counting in any space costs a look-up a
 // pixel.
 class CellLookup {
 public:
-    // The lookup of that space and resolution: the one kept, or made now
-    // (the one kept before is let go). Null for RGB, which needs none.
-    static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n);
+    // The lookup of that space and resolution for colours whose numbers are
+    // sRGB's (colours null) or that real colours gives: the one kept, or made
+    // now (the one kept before is let go). Null for RGB, which counts the
+    // numbers themselves.
+    static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n,
+                                                 std::shared_ptr<const RealColours> colours = nullptr);
 
-    CellLookup(ColorSpace space, std::int32_t n);
+    CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours = nullptr);
 
     // Indexed by the colour's low 24 bits.
     const std::uint32_t* Table() const { return reinterpret_cast<const std::uint32_t*>(table_.data); }
     std::uint32_t CellOf(Argb color) const { return Table()[color & 0xFFFFFFu]; }
     ColorSpace Space() const { return space_; }
     std::int32_t Resolution() const { return n_; }
+    std::uint64_t ColoursIdentity() const { return colours_ ? colours_->Identity() : 0; }
 
 private:
     void Fill();
 
     ColorSpace space_;
     std::int32_t n_;
+    std::shared_ptr<const RealColours> colours_;
     HugePageBuffer table_;
 };

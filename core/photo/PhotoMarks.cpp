@@ -47,13 +47,15 @@ PixelView RegionView(const PixelView& photo, const PhotoRegion& region) {
 
 void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const CellMarks& marks,
                      std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup) {
+                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup, const PixelView* shown) {
+    const PixelView& colours = shown && shown->hasPixels() ? *shown : photo;
     const auto n = static_cast<std::uint32_t>(resolution);
     if (!photo.hasPixels() || marks.size() < std::size_t(n) * n * n)
         return;
     const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
     BoxScale(photo.width, photo.height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
         const Argb* pixels = photo.row(y);
+        const Argb* drawn = colours.row(y);
         std::fill(row.begin(), row.end(), dim);
         if (y < inside.Y || y >= inside.Y + inside.Height)
             return row.data();
@@ -62,7 +64,7 @@ void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const Ce
         MarkRow(pixels + inside.X, 0, inside.Width, marks.data(), n, lookup, on.data());
         for (std::int32_t i = 0; i < inside.Width; ++i)
             if (on[i])
-                row[inside.X + i] = pixels[inside.X + i];
+                row[inside.X + i] = drawn[inside.X + i];
         return row.data();
     });
 }

@@ -29,12 +29,14 @@ using CellMarks = std::vector<std::uint8_t>;
 
 // The photo with its marked pixels, scaled to width x height and painted into
 // out (32-bit ARGB rows): a pixel inside the region (anywhere without one)
-// whose cell is marked keeps its colour, every other pixel becomes dim; each
-// pixel of out is the mean of the photo's pixels it covers (or the one under
-// it, where out is larger), so nothing of the full-size picture is made.
+// whose cell is marked keeps its colour (as shown, where shown gives the
+// photo's pixels as drawn), every other pixel becomes dim; each pixel of out
+// is the mean of the photo's pixels it covers (or the one under it, where
+// out is larger), so nothing of the full-size picture is made.
 void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const CellMarks& marks,
                      std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup = nullptr);
+                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup = nullptr,
+                     const PixelView* shown = nullptr);
 
 // How many pixels the marked cells hold, by the grid's raw counts.
 std::uint64_t MarkedPixels(const CellMarks& marks, const std::vector<std::uint32_t>& perCell);

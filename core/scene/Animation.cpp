@@ -36,7 +36,7 @@ void BlinkStep(BlinkState& blink, Argb colorOfInterest, const ColorGrid& grid, S
     if (old == 1) {
         if (grid.Resolution < 1)
             return;
-        blink.BlinkCell = SpaceCellOf(grid.Space, colorOfInterest, grid.Resolution);
+        blink.BlinkCell = GridCellOf(grid, colorOfInterest);
         SetVisible(scene, BlinkShape(grid, blink.BlinkCell, useCubes), false);
     } else if (old == 3) {
         SetVisible(scene, BlinkShape(grid, blink.BlinkCell, useCubes), true);

@@ -154,15 +154,16 @@ void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& sc
 
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
                        const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
-                       CellCounts* keep) {
+                       CellCounts* keep, const PixelView* shown) {
     DeleteSpheres(grid, scene, builtCubes);
     grid.Resolution = settings.Resolution;
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     grid.Space = settings.Space;
+    grid.Colours = settings.Colours;
     ShowSpaceAxes(scene, settings.Space);
     grid.InitSpheres();
     CellCounts counts;
-    const bool counted = AnalyzeImage(grid, picture, &counts);
+    const bool counted = AnalyzeImage(grid, picture, &counts, shown);
     CreateSpheres(grid, scene, settings.UseCubes);
     builtCubes = settings.UseCubes;
     PlaceShapes(grid, counts, scene, settings.UseCubes,

@@ -70,12 +70,15 @@ struct RebuildSettings {
     double DiffuseLevel = 20;
     double SpecularLevel = 20;
     ColorSpace Space = ColorSpace::Rgb;
+    // The photo's colours where its numbers are not sRGB's (see ColorGrid).
+    std::shared_ptr<const RealColours> Colours;
 };
 
 // The whole rebuild of the 3D window for one picture, in the window's order:
 // release, allocate, count, create, place. builtCubes is read and updated.
 // Returns false when the picture had no pixels (the window says "Oops!").
-// The raw counts go to keep, when given.
+// The raw counts go to keep, when given; shown is the picture as drawn, for
+// the shapes' colours (see AnalyzeImage).
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
                        const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
-                       CellCounts* keep = nullptr);
+                       CellCounts* keep = nullptr, const PixelView* shown = nullptr);

@@ -70,11 +70,12 @@ private slots:
               "Update=Ctrl+U", "Start=F7", "Stop=F8", "Parameters=Ctrl+P", "Manual=F1", "About=Ctrl+F1",
               "Whole photo=Esc", "RGB=Ctrl+1", "HSV=Ctrl+2", "CIELAB=Ctrl+3", "Oklab=Ctrl+4",
               "Save view as PNG...=Ctrl+Shift+S", "Export cells as CSV...=Ctrl+E", "Copy colour code=Ctrl+Shift+C",
-              "Frame and axis names=Ctrl+G", "Fixed background=Ctrl+B", "Size legend=Ctrl+K", "Fit whole cube=Ctrl+0"})
+              "Frame and axis names=Ctrl+G", "Fixed background=Ctrl+B", "Size legend=Ctrl+K", "Fit whole cube=Ctrl+0",
+              "Browse every photo format=Ctrl+Shift+A"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 52);
-        // Every aid starts off.
-        for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem})
+        QCOMPARE(seen.size(), 53);
+        // Every aid starts off, and so does browsing every format.
+        for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());
         // Every key does one thing.
         QStringList keys;

@@ -1,0 +1,7 @@
+#pragma once
+// The command-line tool's commands that live in files of their own.
+#include <ostream>
+
+#include <QStringList>
+
+int RunRender(const QStringList& args, std::ostream& err);

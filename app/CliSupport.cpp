@@ -1,0 +1,121 @@
+#include "CliSupport.h"
+
+#include <cmath>
+#include <new>
+
+#include "Error.h"
+#include "Files.h"
+
+int BadArguments(std::ostream& err, const std::string& why) {
+    err << "kelvaro-cli: " << why << "\n" << CliUsage;
+    return 2;
+}
+
+bool ParseInt(const QString& text, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+bool ParseNumber(const QString& text, double& value) {
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
+           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code, int photos) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString word = args[i];
+        for (const auto& [alias, name] : aliases)
+            if (word == alias || word.startsWith(alias + QLatin1Char('=')))
+                word = name + word.mid(alias.size());
+        if (flags.contains(word)) {
+            parsed.flags.insert(word);
+            continue;
+        }
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const QString name = equals > 0 ? word.left(equals) : word;
+        if (valued.contains(name)) {
+            if (equals > 0) {
+                parsed.values[name].append(word.mid(equals + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.values[name].append(args[++i]);
+            } else {
+                code = BadArguments(err, name.toStdString() + " needs a value");
+                return false;
+            }
+            continue;
+        }
+        if (word.startsWith(QLatin1Char('-'))) {
+            code = BadArguments(err, "unknown option " + word.toStdString());
+            return false;
+        }
+        if (parsed.photos.size() == photos) {
+            code = BadArguments(err, photos == 1 ? "more than one photo given" : "more photos given than two");
+            return false;
+        }
+        parsed.photos.append(word);
+    }
+    if (parsed.photos.size() < photos) {
+        code = BadArguments(err, photos == 1 || parsed.photos.isEmpty() ? "no photo given" : "only one photo given");
+        return false;
+    }
+    return true;
+}
+
+const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space) {
+    resolution = 50;
+    if (a.Has("--resolution") &&
+        !(ParseInt(a.Last("--resolution"), resolution) && resolution >= 10 && resolution <= 100))
+        return "the resolution must be a whole number from 10 to 100";
+    space = ColorSpace::Rgb;
+    if (a.Has("--space")) {
+        const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
+        if (!chosen)
+            return "the colour space must be rgb, hsv, lab or oklab";
+        space = *chosen;
+    }
+    return nullptr;
+}
+
+bool ParseRegion(const QString& text, PhotoRegion& region) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    return parts.size() == 4 && ParseInt(parts[0], region.X) && ParseInt(parts[1], region.Y) &&
+           ParseInt(parts[2], region.Width) && ParseInt(parts[3], region.Height) && !region.IsEmpty();
+}
+
+std::string RegionOutside(const PhotoRegion& region, const QImage& photo) {
+    if (region.FitsIn(photo.width(), photo.height()))
+        return std::string();
+    return QStringLiteral("the region %1,%2,%3,%4 is not inside the photo, which is %5 x %6")
+        .arg(region.X)
+        .arg(region.Y)
+        .arg(region.Width)
+        .arg(region.Height)
+        .arg(photo.width())
+        .arg(photo.height())
+        .toStdString();
+}
+
+std::shared_ptr<const RealColours> ColoursOf(const Photo& photo) {
+    return photo.info.profile->IsSrgb() ? nullptr : photo.info.profile;
+}
+
+const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, const Photo& photo,
+                              std::shared_ptr<const CellLookup>& keep) {
+    keep = CellLookup::For(space, resolution, ColoursOf(photo));
+    return keep ? keep->Table() : nullptr;
+}
+
+int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(const Photo&)>& work) {
+    try {
+        return work(DecodePhoto(photo));
+    } catch (const KelvaroError& e) {
+        err << "kelvaro-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "kelvaro-cli: cannot read \"" << PathBytes(photo).toStdString() << "\": there is not enough memory.\n";
+        return 1;
+    }
+}

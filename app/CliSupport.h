@@ -1,0 +1,64 @@
+#pragma once
+// What the command-line tool's commands share: their words, the grid
+// options, the photo they read.
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+#include "ColorSpace.h"
+#include "PhotoLoader.h"
+#include "PhotoMarks.h"
+
+extern const char* const CliUsage;
+
+// Says what is wrong with the words, then the usage; exit code 2.
+int BadArguments(std::ostream& err, const std::string& why);
+
+bool ParseInt(const QString& text, int& value);
+bool ParseNumber(const QString& text, double& value);
+
+// A command's words: its photos, the values of its options (each may come
+// more than once) and its flags.
+struct Arguments {
+    QStringList photos;
+    std::map<QString, QStringList> values;
+    std::set<QString> flags;
+
+    const QString& photo() const { return photos.first(); }
+    bool Has(const char* name) const { return values.count(QLatin1String(name)) > 0; }
+    bool Flag(const char* name) const { return flags.count(QLatin1String(name)) > 0; }
+    QString Last(const char* name) const { return Has(name) ? values.at(QLatin1String(name)).last() : QString(); }
+};
+
+// Options are "--name value" or "--name=value"; aliases maps a short name to
+// its long one; exactly `photos` photos are taken. False with the exit code
+// in code when the words are off.
+bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
+           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code,
+           int photos = 1);
+
+// The grid every command cuts: --resolution (50 when not given) and --space
+// (RGB when not given). What is wrong with them, or null.
+const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space);
+
+// X,Y,W,H of the named option into region; false when the text is off.
+bool ParseRegion(const QString& text, PhotoRegion& region);
+
+// The region's words when it does not fit the photo, or empty.
+std::string RegionOutside(const PhotoRegion& region, const QImage& photo);
+
+// The lookup of a colour space for the photo's colours, or none for RGB.
+const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, const Photo& photo,
+                              std::shared_ptr<const CellLookup>& keep);
+
+// The photo's real colours, where its profile makes them other than sRGB.
+std::shared_ptr<const RealColours> ColoursOf(const Photo& photo);
+
+// Loads the photo and runs work on it; a photo that cannot be read is exit 1.
+int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(const Photo&)>& work);

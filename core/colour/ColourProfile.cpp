@@ -1,0 +1,246 @@
+#include "ColourProfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include <lcms2.h>
+
+#include "ColorCount.h"
+
+namespace {
+
+// LittleCMS's XYZ is relative to D50; the colour spaces take D65. Bradford's
+// adaptation between the two whites, made from its cone matrix.
+struct Adaptation {
+    double m[3][3];
+    Adaptation() {
+        const double cone[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+        const double inverse[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                      {0.4323053, 0.5183603, 0.0492912},
+                                      {-0.0085287, 0.0400428, 0.9684867}};
+        const cmsCIEXYZ* d50 = cmsD50_XYZ();
+        const double from[3] = {d50->X, d50->Y, d50->Z}, to[3] = {0.95047, 1.0, 1.08883};
+        double scale[3];
+        for (int i = 0; i < 3; ++i) {
+            double a = 0, b = 0;
+            for (int k = 0; k < 3; ++k)
+                a += cone[i][k] * to[k], b += cone[i][k] * from[k];
+            scale[i] = a / b;
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                m[i][j] = 0;
+                for (int k = 0; k < 3; ++k)
+                    m[i][j] += inverse[i][k] * scale[k] * cone[k][j];
+            }
+    }
+    void Apply(double* xyz) const {
+        const double x = xyz[0], y = xyz[1], z = xyz[2];
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = m[i][0] * x + m[i][1] * y + m[i][2] * z;
+    }
+};
+
+const Adaptation& ToD65() {
+    static const Adaptation adaptation;
+    return adaptation;
+}
+
+// X, Y, Z (D65) of count colours given as 8-bit red, green, blue triples.
+void Transform(void* toXyz, const std::uint8_t* rgb, int count, double* xyz) {
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toXyz), rgb, xyz, cmsUInt32Number(count));
+    for (int i = 0; i < count; ++i)
+        ToD65().Apply(xyz + 3 * i);
+}
+
+// A few hundred colours spread over the cube, to compare profiles by.
+std::vector<std::uint8_t> Probes() {
+    std::vector<std::uint8_t> rgb;
+    const int steps[] = {0, 17, 50, 101, 153, 204, 255};
+    for (const int r : steps)
+        for (const int g : steps)
+            for (const int b : steps)
+                rgb.insert(rgb.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+    return rgb;
+}
+
+std::string_view Bytes(const QByteArray& a) { return {a.constData(), std::size_t(a.size())}; }
+
+}  // namespace
+
+std::shared_ptr<const ColourProfile> ColourProfile::Untagged() {
+    static const std::shared_ptr<const ColourProfile> untagged(new ColourProfile());
+    return untagged;
+}
+
+std::shared_ptr<const ColourProfile> ColourProfile::Srgb() {
+    static const std::shared_ptr<const ColourProfile> srgb = FromIcc(
+        IccFromPrimaries({0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290}, Transfer::Srgb, 0, QStringLiteral("sRGB")));
+    return srgb;
+}
+
+std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& description, const QString& why) {
+    std::shared_ptr<ColourProfile> profile(new ColourProfile());
+    profile->kind_ = Kind::Unusable;
+    profile->description_ = description;
+    profile->problem_ = why;
+    return profile;
+}
+
+std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(const QByteArray& icc) {
+    std::shared_ptr<ColourProfile> profile(new ColourProfile());
+    profile->icc_ = icc;
+    profile->identity_ = std::hash<std::string_view>()(Bytes(icc)) | 1;
+    cmsSetLogErrorHandler([](cmsContext, cmsUInt32Number, const char*) {});
+    cmsHPROFILE p = icc.isEmpty() ? nullptr : cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (!p) {
+        profile->kind_ = Kind::Unusable;
+        profile->problem_ = QStringLiteral("profile cannot be read");
+        return profile;
+    }
+    profile->Prepare(p);
+    cmsCloseProfile(p);
+    return profile;
+}
+
+void ColourProfile::Prepare(void* handle) {
+    auto* p = static_cast<cmsHPROFILE>(handle);
+    char text[256] = {};
+    if (cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text) > 0)
+        description_ = QString::fromLatin1(text).trimmed();
+    if (cmsGetColorSpace(p) != cmsSigRgbData) {
+        kind_ = Kind::Unusable;
+        problem_ = QStringLiteral("not an RGB profile");
+        return;
+    }
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    toXyz_ = cmsCreateTransform(p, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsCloseProfile(xyz);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    toSrgb_ = cmsCreateTransform(p, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                 cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    if (!toXyz_ || !toSrgb_) {
+        kind_ = Kind::Unusable;
+        problem_ = QStringLiteral("profile cannot be used");
+        return;
+    }
+    // Each channel alone, and black.
+    std::vector<std::uint8_t> ramp(3 * 256);
+    for (int c = 0; c < 3; ++c) {
+        std::fill(ramp.begin(), ramp.end(), 0);
+        for (int v = 0; v < 256; ++v)
+            ramp[3 * v + c] = std::uint8_t(v);
+        channel_[c].resize(3 * 256);
+        Transform(toXyz_, ramp.data(), 256, channel_[c].data());
+    }
+    // Compared on the probes: with sRGB's own profile, and with the sum of the channels.
+    const std::vector<std::uint8_t> probes = Probes();
+    const int count = int(probes.size() / 3);
+    std::vector<double> mine(probes.size()), theirs(probes.size());
+    Transform(toXyz_, probes.data(), count, mine.data());
+    cmsHPROFILE reference = cmsCreate_sRGBProfile();
+    xyz = cmsCreateXYZProfile();
+    void* srgbToXyz = cmsCreateTransform(reference, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOCACHE);
+    cmsCloseProfile(reference);
+    cmsCloseProfile(xyz);
+    Transform(srgbToXyz, probes.data(), count, theirs.data());
+    cmsDeleteTransform(static_cast<cmsHTRANSFORM>(srgbToXyz));
+    double fromSrgb = 0, fromSum = 0;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const double sum = channel_[0][3 * probes[3 * i] + k] + channel_[1][3 * probes[3 * i + 1] + k] +
+                               channel_[2][3 * probes[3 * i + 2] + k] - 2 * channel_[0][k];
+            fromSrgb = std::max(fromSrgb, std::abs(mine[3 * i + k] - theirs[3 * i + k]));
+            fromSum = std::max(fromSum, std::abs(mine[3 * i + k] - sum));
+        }
+    // Versions of sRGB differ by the precision of their curves, far below a step of 8 bits.
+    kind_ = fromSrgb < 0.002 ? Kind::Srgb : Kind::Managed;
+    additive_ = fromSum < 1e-6;
+}
+
+ColourProfile::~ColourProfile() {
+    if (toXyz_)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(toXyz_));
+    if (toSrgb_)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(toSrgb_));
+}
+
+QString ColourProfile::StatusText() const {
+    switch (kind_) {
+    case Kind::Untagged:
+        return QStringLiteral("no profile: sRGB assumed");
+    case Kind::Unusable:
+        return QStringLiteral("%1%2: sRGB assumed")
+            .arg(description_.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(description_), problem_);
+    case Kind::Srgb:
+    case Kind::Managed:
+        break;
+    }
+    return description_.isEmpty() ? QStringLiteral("profile without a name") : description_;
+}
+
+void ColourProfile::XyzRow(int r, int g, double* xyz) const {
+    if (additive_) {
+        const double* R = channel_[0].data() + 3 * r;
+        const double* G = channel_[1].data() + 3 * g;
+        const double* black = channel_[0].data();
+        for (int b = 0; b < 256; ++b) {
+            const double* B = channel_[2].data() + 3 * b;
+            for (int k = 0; k < 3; ++k)
+                xyz[3 * b + k] = R[k] + G[k] + B[k] - 2 * black[k];
+        }
+        return;
+    }
+    std::uint8_t rgb[3 * 256];
+    for (int b = 0; b < 256; ++b)
+        rgb[3 * b] = std::uint8_t(r), rgb[3 * b + 1] = std::uint8_t(g), rgb[3 * b + 2] = std::uint8_t(b);
+    Transform(toXyz_, rgb, 256, xyz);
+}
+
+void ColourProfile::ToSrgb(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outBytesPerLine) const {
+    if (!in.hasPixels() || !toSrgb_)
+        return;
+    ForRowBands(in.height, PixelTotal(in.width, in.height), [&](std::int32_t y0, std::int32_t y1) {
+        cmsDoTransformLineStride(static_cast<cmsHTRANSFORM>(toSrgb_), in.row(y0), out + y0 * outBytesPerLine,
+                                 cmsUInt32Number(in.width), cmsUInt32Number(y1 - y0),
+                                 cmsUInt32Number(in.bytesPerLine), cmsUInt32Number(outBytesPerLine), 0, 0);
+    });
+}
+
+QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, double gamma,
+                            const QString& description) {
+    const cmsCIExyY white{xy[6], xy[7], 1.0};
+    const cmsCIExyYTRIPLE primaries{{xy[0], xy[1], 1.0}, {xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}};
+    cmsToneCurve* curve = nullptr;
+    if (transfer == Transfer::Gamma) {
+        curve = cmsBuildGamma(nullptr, gamma);
+    } else {
+        // Y = (a X + b)^g above the break d, c X below it.
+        const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+        const double bt709[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
+        curve = cmsBuildParametricToneCurve(nullptr, 4, transfer == Transfer::Srgb ? srgb : bt709);
+    }
+    if (!curve)
+        return QByteArray();
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    if (!p)
+        return QByteArray();
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description.toLatin1().constData());
+    cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    cmsUInt32Number size = 0;
+    QByteArray icc;
+    if (cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
+        icc.resize(qsizetype(size));
+        if (!cmsSaveProfileToMem(p, icc.data(), &size))
+            icc.clear();
+    }
+    cmsCloseProfile(p);
+    return icc;
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "ColorSpace.h"
+#include "PixelView.h"
+
+// What a photo's numbers mean as colours, as the profile its file carries
+// tells it, read with LittleCMS. A photo without a profile, or with an sRGB
+// one, is sRGB and is counted exactly as before; any other profile makes
+// real colours that the colour spaces place by.
+class ColourProfile : public RealColours {
+public:
+    enum class Kind {
+        Untagged,  // no profile: sRGB assumed
+        Srgb,      // a profile whose colours are sRGB's
+        Managed,   // another RGB profile
+        Unusable,  // a profile LittleCMS cannot use: sRGB assumed
+    };
+
+    static std::shared_ptr<const ColourProfile> Untagged();
+    // sRGB itself, for pictures made in it (a developed camera RAW file).
+    static std::shared_ptr<const ColourProfile> Srgb();
+    // A profile the file names that cannot be used, and why: sRGB assumed.
+    static std::shared_ptr<const ColourProfile> Refused(const QString& description, const QString& why);
+    // From an ICC profile's bytes; one LittleCMS cannot read, or that is not
+    // an RGB profile, is Unusable.
+    static std::shared_ptr<const ColourProfile> FromIcc(const QByteArray& icc);
+
+    ~ColourProfile() override;
+    ColourProfile(const ColourProfile&) = delete;
+    ColourProfile& operator=(const ColourProfile&) = delete;
+
+    Kind kind() const { return kind_; }
+    // True where the numbers are counted as sRGB.
+    bool IsSrgb() const { return kind_ != Kind::Managed; }
+    // The profile's own description ("Display P3"); empty without one.
+    const QString& Description() const { return description_; }
+    // How the windows name it: "Display P3", "sRGB", "no profile: sRGB
+    // assumed", or why it is not used.
+    QString StatusText() const;
+    const QByteArray& Icc() const { return icc_; }
+
+    // RealColours, for a Managed profile.
+    void XyzRow(int r, int g, double* xyz) const override;
+    std::uint64_t Identity() const override { return identity_; }
+
+    // The pixels brought into sRGB (relative colorimetric, clipped), alpha
+    // kept, on both cores; out is rows of 32-bit ARGB of the same size.
+    void ToSrgb(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outBytesPerLine) const;
+
+private:
+    ColourProfile() = default;
+    void Prepare(void* profile);
+
+    Kind kind_ = Kind::Untagged;
+    QString description_;
+    QString problem_;
+    QByteArray icc_;
+    std::uint64_t identity_ = 0;
+    void* toXyz_ = nullptr;   // the LittleCMS transform to XYZ (D50)
+    void* toSrgb_ = nullptr;  // and to sRGB, for showing the photo
+    // Where the colours of red, green and blue add up (a matrix and three
+    // curves, as photos' profiles are), each channel's XYZ (D65), and black's.
+    bool additive_ = false;
+    std::array<std::vector<double>, 3> channel_;
+};
+
+// How a transfer curve is given where no ICC profile is: sRGB's curve, a
+// pure gamma (PNG's gAMA), or BT.709's.
+enum class Transfer { Srgb, Gamma, Bt709 };
+
+// An ICC profile made with LittleCMS from CIE xy chromaticities (red, green,
+// blue, white: x, y each) and a transfer curve, with a description: for
+// files that name their primaries instead of carrying a profile (PNG's
+// cHRM and gAMA, HEIF's nclx). Empty when it cannot be made.
+QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, double gamma,
+                            const QString& description);

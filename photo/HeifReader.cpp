@@ -1,0 +1,170 @@
+// HEIF (HEIC) and AVIF through libheif and its HEVC and AV1 decoders: the
+// primary image, turned and mirrored as the file says, with its profile.
+#include <libheif/heif.h>
+
+#include <memory>
+#include <vector>
+
+#include "HugePageImage.h"
+#include "JpegDecoder.h"
+#include "PhotoReaders.h"
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using Context = std::unique_ptr<heif_context, Deleter<heif_context, heif_context_free>>;
+void ReleaseHandle(heif_image_handle* h) { heif_image_handle_release(h); }
+using Handle = std::unique_ptr<heif_image_handle, Deleter<heif_image_handle, ReleaseHandle>>;
+void ReleaseImage(heif_image* i) { heif_image_release(i); }
+using Image = std::unique_ptr<heif_image, Deleter<heif_image, ReleaseImage>>;
+
+void Check(const QString& path, const heif_error& error) {
+    if (error.code != heif_error_Ok)
+        FailToLoad(path, QStringLiteral("the picture data is damaged or not supported (%1).")
+                             .arg(QString::fromUtf8(error.message ? error.message : "")));
+}
+
+// The profile the file names: an ICC profile, or one made from the primaries
+// and transfer of its nclx box; none without either.
+std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) {
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        if (icc.isEmpty() || heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
+            return ColourProfile::Untagged();
+        return ColourProfile::FromIcc(icc);
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+            return ColourProfile::Untagged();
+        const std::unique_ptr<heif_color_profile_nclx, Deleter<heif_color_profile_nclx, heif_nclx_color_profile_free>>
+            owned(nclx);
+        const std::array<double, 8> xy = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                          nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                          nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                                          nclx->color_primary_white_x, nclx->color_primary_white_y};
+        Transfer transfer;
+        double gamma = 0;
+        QString curve;
+        switch (nclx->transfer_characteristics) {
+        case heif_transfer_characteristic_IEC_61966_2_1:
+            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
+            break;
+        case heif_transfer_characteristic_ITU_R_BT_709_5:
+        case heif_transfer_characteristic_ITU_R_BT_601_6:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+            transfer = Transfer::Bt709, curve = QStringLiteral("BT.709");
+            break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+            transfer = Transfer::Gamma, gamma = 2.2, curve = QStringLiteral("gamma 2.2");
+            break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+            transfer = Transfer::Gamma, gamma = 2.8, curve = QStringLiteral("gamma 2.8");
+            break;
+        case heif_transfer_characteristic_linear:
+            transfer = Transfer::Gamma, gamma = 1.0, curve = QStringLiteral("linear");
+            break;
+        case heif_transfer_characteristic_unspecified:
+            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
+            break;
+        default:
+            // High dynamic range curves (PQ, HLG) are none a profile of this kind can tell.
+            return ColourProfile::Refused(QStringLiteral("transfer %1").arg(int(nclx->transfer_characteristics)),
+                                          QStringLiteral("a high dynamic range curve"));
+        }
+        if (nclx->color_primaries == heif_color_primaries_unspecified || nclx->color_primary_white_y <= 0)
+            return ColourProfile::Untagged();
+        QString primaries = QStringLiteral("primaries %1").arg(int(nclx->color_primaries));
+        if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5)
+            primaries = QStringLiteral("BT.709");
+        else if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1)
+            primaries = QStringLiteral("Display P3");
+        else if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_2020_2_and_2100_0)
+            primaries = QStringLiteral("BT.2020");
+        // sRGB's and Display P3's own names where the pair is theirs.
+        QString description = QStringLiteral("%1, %2 curve").arg(primaries, curve);
+        if (curve == QLatin1String("sRGB") && primaries == QLatin1String("BT.709"))
+            description = QStringLiteral("sRGB");
+        else if (curve == QLatin1String("sRGB") && primaries == QLatin1String("Display P3"))
+            description = primaries;
+        return ColourProfile::FromIcc(IccFromPrimaries(xy, transfer, gamma, description));
+    }
+    default:
+        return ColourProfile::Untagged();
+    }
+}
+
+// The EXIF orientation in the file's Exif block, as cameras record it
+// beside HEIF's own rotation; 1 without one.
+int ExifOrientationOf(const heif_image_handle* handle) {
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+        return 1;
+    std::vector<std::uint8_t> block(heif_image_handle_get_metadata_size(handle, id));
+    if (block.size() < 10 || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return 1;
+    // Four bytes giving the TIFF header's offset, then "Exif\0\0" where there is one.
+    const std::size_t skip = 4 + ((std::size_t(block[0]) << 24) | (block[1] << 16) | (block[2] << 8) | block[3]);
+    if (skip >= block.size())
+        return 1;
+    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), block.begin() + std::ptrdiff_t(skip), block.end());
+    const int orientation = ExifOrientation(exif.data(), exif.size());
+    return orientation > 0 ? orientation : 1;
+}
+
+}  // namespace
+
+Photo ReadHeif(const QString& path, const QByteArray& bytes) {
+    Context context(heif_context_alloc());
+    if (!context)
+        throw std::bad_alloc();
+    Check(path, heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), std::size_t(bytes.size()),
+                                                           nullptr));
+    heif_image_handle* primary = nullptr;
+    Check(path, heif_context_get_primary_image_handle(context.get(), &primary));
+    const Handle handle(primary);
+    CheckPhotoSize(path, heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+    const bool alpha = heif_image_handle_has_alpha_channel(primary);
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(primary);
+    const bool wide = bits > 8;
+    const heif_chroma chroma = wide ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    heif_image* decoded = nullptr;
+    Check(path, heif_decode_image(primary, &decoded, heif_colorspace_RGB, chroma, nullptr));
+    const Image image(decoded);
+    const int w = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int h = heif_image_get_height(decoded, heif_channel_interleaved);
+    CheckPhotoSize(path, w, h);
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (!plane)
+        FailToLoad(path, QStringLiteral("the picture data is damaged."));
+    Photo photo;
+    const QByteArray brand = bytes.mid(8, 4);
+    photo.info.format = brand == "avif" || brand == "avis" ? QStringLiteral("AVIF") : QStringLiteral("HEIF");
+    photo.info.bitDepth = bits > 0 ? bits : 8;
+    photo.info.orientation = ExifOrientationOf(primary);
+    photo.info.profile = ProfileOf(primary);
+    photo.pixels = HugePageImage(w, h);
+    const int channels = alpha ? 4 : 3;
+    const std::uint32_t max = wide ? (1u << bits) - 1 : 255;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = plane + std::ptrdiff_t(y) * stride;
+        auto* out = reinterpret_cast<Argb*>(photo.pixels.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t v[4] = {0, 0, 0, max};
+            for (int c = 0; c < channels; ++c)
+                v[c] = wide ? std::uint32_t(in[2 * (x * channels + c)] | in[2 * (x * channels + c) + 1] << 8)
+                            : in[x * channels + c];
+            out[x] = To8Bits(v[3], max) << 24 | To8Bits(v[0], max) << 16 | To8Bits(v[1], max) << 8 | To8Bits(v[2], max);
+        }
+    }
+    return photo;
+}

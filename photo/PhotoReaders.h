@@ -1,0 +1,34 @@
+#pragma once
+// The readers behind DecodePhoto, one a format family, and what they share.
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "PhotoLoader.h"
+
+enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Other };
+
+// Which reader takes the file: by its first bytes, and for camera RAW files
+// that look like TIFF by their ending too.
+PhotoFamily FamilyOf(const QByteArray& bytes, const QString& path);
+
+[[noreturn]] void FailToLoad(const QString& path, const QString& reason);
+
+// Refuses a picture of more than MaxPhotoPixels, before its memory is taken.
+void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height);
+
+// A sample of 0 to max brought to 8 bits, to nearest: (v * 255 + max / 2) / max.
+constexpr std::uint32_t To8Bits(std::uint32_t v, std::uint32_t max) { return (v * 255 + max / 2) / max; }
+
+// The readers: the photo, or a KelvaroError naming the file. ReadJpeg
+// returns false where it leaves a file to Qt's reader (which then tells what
+// is wrong with it).
+bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo);
+Photo ReadWithQt(const QString& path, const QByteArray& bytes);
+Photo ReadHeif(const QString& path, const QByteArray& bytes);
+Photo ReadJpegXl(const QString& path, const QByteArray& bytes);
+Photo ReadRaw(const QString& path, const QByteArray& bytes);
+
+// The profile of an ICC profile's bytes, or none for no bytes.
+std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc);
