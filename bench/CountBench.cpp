@@ -11,6 +11,7 @@
 #include "ColorCount.h"
 #include "ColorGrid.h"
 #include "ColorSpace.h"
+#include "ColourProfile.h"
 #include "PhotoLoader.h"
 
 namespace {
@@ -95,8 +96,24 @@ void BM_MakeLookup(benchmark::State& state) {
     state.SetLabel(InfoOf(space).name);
 }
 
+// The same for the real colours of a photo in Display P3: every colour
+// through its profile's channels, then the space's formulas.
+void BM_MakeManagedLookup(benchmark::State& state) {
+    const auto space = ColorSpace(state.range(0));
+    const auto p3 = ColourProfile::FromIcc(IccFromPrimaries(
+        {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, Transfer::Srgb, 0, QStringLiteral("Display P3")));
+    int n = 50;
+    CellLookup::For(space, n, p3);
+    for (auto _ : state) {
+        n = n == 50 ? 51 : 50;
+        benchmark::DoNotOptimize(CellLookup::For(space, n, p3).get());
+    }
+    state.SetLabel(InfoOf(space).name);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MakeManagedLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountInSpace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

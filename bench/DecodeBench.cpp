@@ -83,6 +83,20 @@ void WholeLoad(benchmark::State& state, const char* kind) {
     }
 }
 
+// A Display P3 photo of 24 megapixels shown on an sRGB screen: its pixels
+// brought into sRGB once it is loaded.
+void ShownInSrgb(benchmark::State& state) {
+    Photo photo;
+    photo.pixels = CoherentPhoto();
+    photo.info.profile = ColourProfile::FromIcc(IccFromPrimaries(
+        {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, Transfer::Srgb, 0, QStringLiteral("Display P3")));
+    for (auto _ : state) {
+        QImage shown = ShownColours(photo);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+BENCHMARK(ShownInSrgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 #define DECODE(f, kind) BENCHMARK_CAPTURE(f, kind, #kind)->Unit(benchmark::kMillisecond)->UseRealTime()

@@ -25,6 +25,8 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
     if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
         JxlDecoderSetUnpremultiplyAlpha(d, JXL_TRUE) != JXL_DEC_SUCCESS ||
+        // Turned here, so that the orientation the file names is known.
+        JxlDecoderSetKeepOrientation(d, JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(d, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())) !=
             JXL_DEC_SUCCESS)
         damaged("not accepted by the decoder");
@@ -83,15 +85,15 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
     }
     if (!samples)
         damaged("without a picture");
-    // Turned as its header says, unless the decoder was told to keep it.
-    const bool turned = photo.info.orientation >= 5;
-    const auto w = std::int32_t(turned ? info.ysize : info.xsize), h = std::int32_t(turned ? info.xsize : info.ysize);
-    photo.pixels = HugePageImage(w, h);
+    const auto w = std::int32_t(info.xsize), h = std::int32_t(info.ysize);
+    const int orientation = photo.info.orientation;
+    photo.pixels = orientation >= 5 ? HugePageImage(h, w) : HugePageImage(w, h);
     const int channels = int(format.num_channels);
     const bool wide = format.data_type == JXL_TYPE_UINT16;
     const std::uint32_t max = wide ? 65535 : 255;
+    std::vector<Argb> row(static_cast<std::size_t>(w));
     for (std::int32_t y = 0; y < h; ++y) {
-        auto* out = reinterpret_cast<Argb*>(photo.pixels.scanLine(y));
+        Argb* out = row.data();
         for (std::int32_t x = 0; x < w; ++x) {
             const std::size_t at = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(channels);
             auto sample = [&](int c) -> std::uint32_t {
@@ -103,6 +105,7 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
             const std::uint32_t b = channels == 2 ? r : To8Bits(sample(2), max);
             out[x] = a << 24 | r << 16 | g << 8 | b;
         }
+        PlaceRow(out, y, w, h, orientation, photo.pixels.bits(), photo.pixels.bytesPerLine());
     }
     return photo;
 }

@@ -34,28 +34,6 @@ bool JpegLooksComplete(const QByteArray& data) {
 
 namespace {
 
-// Where the pixel at column x of the decoded row y goes, for an EXIF
-// orientation: the turn or mirror that Qt's reader applies.
-void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
-              std::uint8_t* bits, qsizetype bytesPerLine) {
-    auto at = [&](std::int32_t column, std::int32_t line) -> Argb& {
-        return reinterpret_cast<Argb*>(bits + line * bytesPerLine)[column];
-    };
-    for (std::int32_t x = 0; x < width; ++x) {
-        const Argb p = row[x];
-        switch (orientation) {
-        case 2: at(width - 1 - x, y) = p; break;
-        case 3: at(width - 1 - x, height - 1 - y) = p; break;
-        case 4: at(x, height - 1 - y) = p; break;
-        case 5: at(y, x) = p; break;
-        case 6: at(height - 1 - y, x) = p; break;
-        case 7: at(height - 1 - y, width - 1 - x) = p; break;
-        case 8: at(y, width - 1 - x) = p; break;
-        default: at(x, y) = p; break;
-        }
-    }
-}
-
 // Decodes a JPEG straight into the picture, turned as its EXIF says, or
 // false to leave the verdict to Qt's reader (which then says what is wrong).
 bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
@@ -129,6 +107,29 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
 
 [[noreturn]] void FailToLoad(const QString& path, const QString& reason) { Fail(path, reason); }
 
+// Where the pixel at column x of the decoded row y goes, for an EXIF
+// orientation: the turn or mirror that Qt's reader applies.
+void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
+              std::uint8_t* bits, qsizetype bytesPerLine) {
+    auto at = [&](std::int32_t column, std::int32_t line) -> Argb& {
+        return reinterpret_cast<Argb*>(bits + line * bytesPerLine)[column];
+    };
+    for (std::int32_t x = 0; x < width; ++x) {
+        const Argb p = row[x];
+        switch (orientation) {
+        case 2: at(width - 1 - x, y) = p; break;
+        case 3: at(width - 1 - x, height - 1 - y) = p; break;
+        case 4: at(x, height - 1 - y) = p; break;
+        case 5: at(y, x) = p; break;
+        case 6: at(height - 1 - y, x) = p; break;
+        case 7: at(height - 1 - y, width - 1 - x) = p; break;
+        case 8: at(y, width - 1 - x) = p; break;
+        default: at(x, y) = p; break;
+        }
+    }
+}
+
+
 void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0)
         Fail(path, QStringLiteral("the file names no picture size."));
@@ -149,13 +150,7 @@ bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
 
 namespace {
 
-Photo Decode(const QString& path) {
-    std::unique_ptr<HugePageBuffer> file;
-    std::size_t size = 0;
-    QString reason;
-    if (!ReadRegularFile(path, file, size, reason))
-        Fail(path, reason + QLatin1Char('.'));
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size));
+Photo DecodeBytes(const QString& path, const QByteArray& bytes) {
     if (bytes.isEmpty())
         Fail(path, QStringLiteral("the file is empty."));
     switch (FamilyOf(bytes, path)) {
@@ -179,12 +174,21 @@ Photo Decode(const QString& path) {
 
 }  // namespace
 
-Photo DecodePhoto(const QString& path) {
+Photo DecodePhotoData(const QString& path, const QByteArray& bytes) {
     try {
-        return Decode(path);
+        return DecodeBytes(path, bytes);
     } catch (const std::bad_alloc&) {
         Fail(path, QStringLiteral("there is not enough memory to hold the picture."));
     }
+}
+
+Photo DecodePhoto(const QString& path) {
+    std::unique_ptr<HugePageBuffer> file;
+    std::size_t size = 0;
+    QString reason;
+    if (!ReadRegularFile(path, file, size, reason))
+        Fail(path, reason + QLatin1Char('.'));
+    return DecodePhotoData(path, QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size)));
 }
 
 QImage LoadPhoto(const QString& path) { return DecodePhoto(path).pixels; }

@@ -34,6 +34,8 @@ struct Photo {
 Photo DecodePhoto(const QString& path);
 // Its pixels alone.
 QImage LoadPhoto(const QString& path);
+// The same from the file's bytes, which path only names in errors.
+Photo DecodePhotoData(const QString& path, const QByteArray& bytes);
 
 // False when a JPEG stream ends before its end-of-image marker. Data that is
 // not a JPEG, or whose structure is unusual, is left to the decoder (true).

@@ -18,6 +18,11 @@ PhotoFamily FamilyOf(const QByteArray& bytes, const QString& path);
 // Refuses a picture of more than MaxPhotoPixels, before its memory is taken.
 void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height);
 
+// Puts row y (width pixels) of a picture stored width x height where an EXIF
+// orientation puts it in the upright picture at bits.
+void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
+              std::uint8_t* bits, qsizetype bytesPerLine);
+
 // A sample of 0 to max brought to 8 bits, to nearest: (v * 255 + max / 2) / max.
 constexpr std::uint32_t To8Bits(std::uint32_t v, std::uint32_t max) { return (v * 255 + max / 2) / max; }
 

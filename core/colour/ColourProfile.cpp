@@ -121,6 +121,7 @@ void ColourProfile::Prepare(void* handle) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     toSrgb_ = cmsCreateTransform(p, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
                                  cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    cmsCloseProfile(srgb);
     if (!toXyz_ || !toSrgb_) {
         kind_ = Kind::Unusable;
         problem_ = QStringLiteral("profile cannot be used");
@@ -176,6 +177,8 @@ QString ColourProfile::StatusText() const {
         return QStringLiteral("%1%2: sRGB assumed")
             .arg(description_.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(description_), problem_);
     case Kind::Srgb:
+        // A profile made by a decoder may carry a code for a name.
+        return description_.contains(QLatin1String("sRGB"), Qt::CaseInsensitive) ? description_ : QStringLiteral("sRGB");
     case Kind::Managed:
         break;
     }
@@ -198,6 +201,15 @@ void ColourProfile::XyzRow(int r, int g, double* xyz) const {
     for (int b = 0; b < 256; ++b)
         rgb[3 * b] = std::uint8_t(r), rgb[3 * b + 1] = std::uint8_t(g), rgb[3 * b + 2] = std::uint8_t(b);
     Transform(toXyz_, rgb, 256, xyz);
+}
+
+void ColourProfile::SrgbRow(int r, int g, std::uint8_t* rgb) const {
+    Argb in[256], out[256];
+    for (int b = 0; b < 256; ++b)
+        in[b] = 0xFF000000u | Argb(r) << 16 | Argb(g) << 8 | Argb(b);
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toSrgb_), in, out, 256);
+    for (int b = 0; b < 256; ++b)
+        rgb[3 * b] = std::uint8_t(out[b] >> 16), rgb[3 * b + 1] = std::uint8_t(out[b] >> 8), rgb[3 * b + 2] = std::uint8_t(out[b]);
 }
 
 void ColourProfile::ToSrgb(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outBytesPerLine) const {

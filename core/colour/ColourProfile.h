@@ -48,6 +48,7 @@ public:
 
     // RealColours, for a Managed profile.
     void XyzRow(int r, int g, double* xyz) const override;
+    void SrgbRow(int r, int g, std::uint8_t* rgb) const override;
     std::uint64_t Identity() const override { return identity_; }
 
     // The pixels brought into sRGB (relative colorimetric, clipped), alpha

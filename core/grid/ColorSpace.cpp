@@ -66,20 +66,28 @@ const std::array<double, 256>& Linear() {
     return t > d * d * d ? root : line;
 }
 
-// From linear R, G and B; written once for the single colour and the
-// lookup's rows of colours alike, so that both give the same bits.
-[[gnu::always_inline]] inline LabColor LabOfLinear(double R, double G, double B) {
-    const double X = 0.4124564 * R + 0.3575761 * G + 0.1804375 * B;
-    const double Y = 0.2126729 * R + 0.7151522 * G + 0.0721750 * B;
-    const double Z = 0.0193339 * R + 0.1191920 * G + 0.9503041 * B;
+[[gnu::always_inline]] inline LabColor LabOfXyz(double X, double Y, double Z) {
     const double fx = LabF(X / 0.95047), fy = LabF(Y / 1.0000001), fz = LabF(Z / 1.08883);
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
+// From linear R, G and B; written once for the single colour and the
+// lookup's rows of colours alike, so that both give the same bits.
+[[gnu::always_inline]] inline LabColor LabOfLinear(double R, double G, double B) {
+    return LabOfXyz(0.4124564 * R + 0.3575761 * G + 0.1804375 * B, 0.2126729 * R + 0.7151522 * G + 0.0721750 * B,
+                    0.0193339 * R + 0.1191920 * G + 0.9503041 * B);
+}
+
+// The cube root of either sign: what lies outside every gamut has
+// negative linear values, which the colours of a photo in sRGB never have.
+[[gnu::always_inline]] inline double SignedCbrt(double x) { return std::copysign(Cbrt(std::abs(x)), x); }
+
+template <bool AnySign = false>
 [[gnu::always_inline]] inline LabColor OklabOfLinear(double R, double G, double B) {
-    const double l = Cbrt(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
-    const double m = Cbrt(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
-    const double s = Cbrt(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
+    auto root = [](double v) { return AnySign ? SignedCbrt(v) : Cbrt(v); };
+    const double l = root(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
+    const double m = root(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
+    const double s = root(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
     return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
             1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
@@ -166,6 +174,43 @@ __attribute__((target_clones("avx2", "default"))) void OklabRow(int r, int g, st
     RowCells<ColorSpace::Oklab>(r, g, n, out);
 }
 
+// The cells of 256 colours given as X, Y and Z (D65), CIELAB's and Oklab's
+// unclipped, in vectors.
+template <ColorSpace S>
+[[gnu::always_inline]] inline void XyzCells(const double* xyz, std::int32_t n, std::uint32_t* out) {
+    for (int b = 0; b < 256; ++b) {
+        const double X = xyz[3 * b], Y = xyz[3 * b + 1], Z = xyz[3 * b + 2];
+        double x[3];
+        if constexpr (S == ColorSpace::Lab) {
+            LabUnits(LabOfXyz(X, Y, Z), n, x);
+        } else {
+            // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
+            const double R = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
+            const double G = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
+            const double B = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
+            OklabUnits(OklabOfLinear<true>(R, G, B), n, x);
+        }
+        out[b] = std::uint32_t((IndexOfUnits(x[0], n) * n + IndexOfUnits(x[1], n)) * n + IndexOfUnits(x[2], n));
+    }
+}
+__attribute__((target_clones("avx2", "default"))) void LabXyzRow(const double* xyz, std::int32_t n,
+                                                                  std::uint32_t* out) {
+    XyzCells<ColorSpace::Lab>(xyz, n, out);
+}
+__attribute__((target_clones("avx2", "default"))) void OklabXyzRow(const double* xyz, std::int32_t n,
+                                                                    std::uint32_t* out) {
+    XyzCells<ColorSpace::Oklab>(xyz, n, out);
+}
+
+// HSV's cells of 256 colours given in sRGB's 8 bits, in vectors.
+__attribute__((target_clones("avx2", "default"))) void HsvSrgbRow(const std::uint8_t* rgb, std::int32_t n,
+                                                                   std::uint32_t* out) {
+    for (int b = 0; b < 256; ++b) {
+        const SpaceIndices x = HsvIndices(rgb[3 * b], rgb[3 * b + 1], rgb[3 * b + 2], n);
+        out[b] = std::uint32_t((x.i * n + x.j) * n + x.k);
+    }
+}
+
 // sRGB's encoding of linear light, rounded and clamped to 8 bits.
 int Encoded(double linear) {
     const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.0), 1 / 2.4) - 0.055;
@@ -227,42 +272,6 @@ std::optional<ColorSpace> ColorSpaceFromId(std::string_view id) {
 LabColor CieLabOf(Argb c) { return Lab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 LabColor OklabOf(Argb c) { return Oklab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 
-SpaceIndices IndicesOfXyz(ColorSpace space, double X, double Y, double Z, std::int32_t n) {
-    // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
-    const double R = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
-    const double G = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
-    const double B = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
-    double x[3] = {};
-    switch (space) {
-    case ColorSpace::Rgb:
-        return {ChannelIndex(Encoded(R), n), ChannelIndex(Encoded(G), n), ChannelIndex(Encoded(B), n)};
-    case ColorSpace::Hsv:
-        return HsvIndices(Encoded(R), Encoded(G), Encoded(B), n);
-    case ColorSpace::Lab: {
-        // As LabOfLinear, from X, Y and Z themselves, with a cube root that
-        // takes what lies outside every gamut too.
-        auto f = [](double t) {
-            constexpr double d = 6.0 / 29.0;
-            return t > d * d * d ? std::cbrt(t) : t * (1 / (3 * d * d)) + 4.0 / 29.0;
-        };
-        const double fx = f(X / 0.95047), fy = f(Y / 1.0000001), fz = f(Z / 1.08883);
-        LabUnits({116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)}, n, x);
-        break;
-    }
-    case ColorSpace::Oklab: {
-        const double l = std::cbrt(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
-        const double m = std::cbrt(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
-        const double s = std::cbrt(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
-        OklabUnits({0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-                    1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-                    0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s},
-                   n, x);
-        break;
-    }
-    }
-    return {IndexOfUnits(x[0], n), IndexOfUnits(x[1], n), IndexOfUnits(x[2], n)};
-}
-
 SpaceIndices IndicesOf(ColorSpace space, Argb c, std::int32_t n) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     const auto& lin = Linear();
@@ -295,16 +304,22 @@ void CellLookup::Fill() {
     const RealColours* colours = colours_.get();
     ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
         std::vector<double> xyz(colours ? 3 * 256 : 0);
+        std::uint8_t rgb[3 * 256];
         for (std::int32_t r = r0; r < r1; ++r)
             for (int g = 0; g < 256; ++g) {
                 std::uint32_t* row =
                     reinterpret_cast<std::uint32_t*>(table_.data) + (std::size_t(r) << 16) + (std::size_t(g) << 8);
+                if (colours && space == ColorSpace::Hsv) {
+                    colours->SrgbRow(r, g, rgb);
+                    HsvSrgbRow(rgb, n, row);
+                    continue;
+                }
                 if (colours) {
                     colours->XyzRow(r, g, xyz.data());
-                    for (int b = 0; b < 256; ++b) {
-                        const SpaceIndices x = IndicesOfXyz(space, xyz[3 * b], xyz[3 * b + 1], xyz[3 * b + 2], n);
-                        row[b] = std::uint32_t((x.i * n + x.j) * n + x.k);
-                    }
+                    if (space == ColorSpace::Lab)
+                        LabXyzRow(xyz.data(), n, row);
+                    else
+                        OklabXyzRow(xyz.data(), n, row);
                     continue;
                 }
                 switch (space) {

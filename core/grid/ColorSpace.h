@@ -57,15 +57,12 @@ public:
     virtual ~RealColours() = default;
     // X, Y, Z of the 256 colours (r, g, b), b from 0 to 255, into xyz[3 * 256].
     virtual void XyzRow(int r, int g, double* xyz) const = 0;
+    // The same colours in sRGB, clipped to its gamut, as 8-bit red, green,
+    // blue triples into rgb[3 * 256]: as the photo is shown.
+    virtual void SrgbRow(int r, int g, std::uint8_t* rgb) const = 0;
     // The same number for the same colours: a lookup made for them is kept.
     virtual std::uint64_t Identity() const = 0;
 };
-
-// A colour's indices from its CIE XYZ (D65, white Y = 1): CIELAB and Oklab
-// through the formulas above, unclipped (a colour outside sRGB lands outside
-// the sRGB part of the box, within the axes' ranges); HSV from the colour
-// brought into sRGB, clipped to 8 bits; RGB from the same sRGB values.
-SpaceIndices IndicesOfXyz(ColorSpace space, double X, double Y, double Z, std::int32_t n);
 
 // The cell of every 24-bit colour in a space at one resolution, made once
 // (on both cores) and kept, so that counting in any space costs a look-up a
@@ -75,7 +72,9 @@ public:
     // The lookup of that space and resolution for colours whose numbers are
     // sRGB's (colours null) or that real colours gives: the one kept, or made
     // now (the one kept before is let go). Null for RGB, which counts the
-    // numbers themselves.
+    // numbers themselves. Real colours are placed in CIELAB and Oklab by the
+    // formulas above from their XYZ, unclipped (a colour outside sRGB lands
+    // outside the sRGB part of the box), and in HSV by their sRGB, clipped.
     static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n,
                                                  std::shared_ptr<const RealColours> colours = nullptr);
 

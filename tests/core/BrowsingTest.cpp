@@ -49,6 +49,23 @@ TEST(ListFolderImages, PlainVisiblePhotosOrderedIgnoringCase) {
     EXPECT_EQ(count, expected.size());
 }
 
+// With every format browsed, the other endings the program reads join the
+// list, in the same order; the five described ones are all there is at start.
+TEST(ListFolderImages, EveryPhotoFormatWhenAsked) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.HEIC", "c.avif", "D.jxl", "e.tif", "f.TIFF", "g.webp", "h.NEF", "i.dng",
+                             "j.cr3", "k.RAF", "l.txt", "m.heic.txt", "n.png"})
+        Touch(dir.filePath(name));
+    const QString p = dir.path() + "/";
+    QStringList list;
+    ListFolderImages(dir.path(), list);
+    EXPECT_EQ(list, (QStringList{p + "a.jpg", p + "n.png"}));
+    EXPECT_EQ(ListFolderImages(dir.path(), list, PhotoNames::Every), 12);
+    EXPECT_EQ(list, (QStringList{p + "a.jpg", p + "b.HEIC", p + "c.avif", p + "D.jxl", p + "e.tif", p + "f.TIFF",
+                                 p + "g.webp", p + "h.NEF", p + "i.dng", p + "j.cr3", p + "k.RAF", p + "n.png"}));
+    EXPECT_TRUE(IsRawName("x.Arw") && IsRawName("x.RW2") && !IsRawName("x.raw.jpg"));
+}
+
 TEST(ListFolderImages, AFolderThatCannotBeListedGivesAnEmptyList) {
     QTemporaryDir dir;
     QStringList list{"old"};

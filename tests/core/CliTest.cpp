@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include "ColorSpace.h"
+#include "ColorGrid.h"
 #include "JpegFiles.h"
+#include "PhotoLoader.h"
 #include "PhotoFiles.h"
 
 namespace {
@@ -204,6 +207,58 @@ std::map<int, quint64> GridOf(const QString& csv) {
         cells[f[0].toInt()] = f[4].toULongLong();
     }
     return cells;
+}
+
+// A JPEG whose profile is Display P3: its pure red lands in the CIELAB cell
+// of P3's red as published (XYZ 0.4865709, 0.2289746, 0 under D65), not in
+// sRGB red's; RGB counts the file's own numbers. The same photo tagged sRGB,
+// untagged, or with a profile that cannot be used gives the same grids.
+TEST(Cli, ColourProfilesPlacePixelsByTheirRealColours) {
+    QTemporaryDir dir;
+    QFile p3file(QStringLiteral(KELVARO_TEST_DATA "/formats/display-p3.icc"));
+    QFile srgbFile(QStringLiteral(KELVARO_TEST_DATA "/formats/srgb.icc"));
+    ASSERT_TRUE(p3file.open(QIODevice::ReadOnly) && srgbFile.open(QIODevice::ReadOnly));
+    const QByteArray p3 = p3file.readAll(), srgb = srgbFile.readAll();
+    jpegfiles::Encoding exact{jpegfiles::Colours::Rgb, 1, 1, false, 0, 100, p3};
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(0xFFFF0000u);
+    const QString redPath = dir.filePath("p3-red.jpg");
+    ASSERT_TRUE(photofiles::Write(redPath, jpegfiles::Encode(red, exact)));
+    // CIELAB of P3's red from its published XYZ, with D65 white.
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const double X = 0.4865709 / 0.95047, Y = 0.2289746, Z = 0.0 / 1.08883;
+    const double L = 116 * f(Y) - 16, a = 500 * (f(X) - f(Y)), b = 200 * (f(Y) - f(Z));
+    const int n = 50;
+    auto index = [n](double v, double from, double span) { return std::clamp(int((v - from) * n / span), 0, n - 1); };
+    const int expected = (index(L, 0, 100) * n + index(a, -128, 256)) * n + index(b, -128, 256);
+    const std::map<int, quint64> lab = GridOf(Cli({"grid", redPath, "--space", "lab"}).out);
+    ASSERT_FALSE(lab.empty());
+    const auto most = std::max_element(lab.begin(), lab.end(), [](auto& x, auto& y) { return x.second < y.second; });
+    EXPECT_EQ(most->first, expected) << "L " << L << " a " << a << " b " << b;
+    EXPECT_NE(most->first, SpaceCellOf(ColorSpace::Lab, 0xFFFF0000u, n));
+    // RGB counts the file's own numbers.
+    const std::map<int, quint64> rgb = GridOf(Cli({"grid", redPath}).out);
+    const auto rgbMost = std::max_element(rgb.begin(), rgb.end(), [](auto& x, auto& y) { return x.second < y.second; });
+    EXPECT_EQ(rgbMost->first, CellIndex(LoadPhoto(redPath).pixel(16, 16), n));
+    const CliRun info = Cli({"info", redPath});
+    EXPECT_EQ(info.out, QStringLiteral("format: JPEG\nsize: 32 x 32\nbit depth: 8\norientation: 1\nprofile: Display P3\n"));
+
+    const QImage noise = photofiles::Noise(48, 40);
+    jpegfiles::Encoding plain{jpegfiles::Colours::Rgb, 1, 1, false, 0, 95, {}};
+    const QString untagged = dir.filePath("untagged.jpg"), tagged = dir.filePath("srgb.jpg"), broken = dir.filePath("broken.jpg");
+    ASSERT_TRUE(photofiles::Write(untagged, jpegfiles::Encode(noise, plain)));
+    plain.icc = srgb;
+    ASSERT_TRUE(photofiles::Write(tagged, jpegfiles::Encode(noise, plain)));
+    plain.icc = QByteArray(400, char(0x5A));
+    ASSERT_TRUE(photofiles::Write(broken, jpegfiles::Encode(noise, plain)));
+    for (const char* space : {"rgb", "hsv", "lab", "oklab"}) {
+        const QString reference = Cli({"grid", untagged, "--space", space, "--resolution", "30"}).out;
+        EXPECT_GT(reference.count('\n'), 100) << space;
+        EXPECT_EQ(Cli({"grid", tagged, "--space", space, "--resolution", "30"}).out, reference) << space;
+        EXPECT_EQ(Cli({"grid", broken, "--space", space, "--resolution", "30"}).out, reference) << space;
+    }
+    EXPECT_TRUE(Cli({"info", broken}).out.endsWith(QStringLiteral("profile: profile cannot be read: sRGB assumed\n")));
+    EXPECT_TRUE(Cli({"info", tagged}).out.endsWith(QStringLiteral("profile: sRGB\n")));
 }
 
 TEST(Cli, GridOfARegionIsTheGridOfTheCroppedPhoto) {

@@ -194,8 +194,9 @@ TEST(SceneBuild, EveryCellHasAPlaceOfItsOwn) {
                         places.insert({at.X, at.Y, at.Z});
                         // Inside the box; HSV's cylinder inside its circle.
                         ASSERT_LE(std::max({std::abs(at.X), std::abs(at.Y), std::abs(at.Z)}), 128.01f);
-                        if (space == ColorSpace::Hsv)
+                        if (space == ColorSpace::Hsv) {
                             ASSERT_LE(std::hypot(at.X, at.Z), 128.01f);
+                        }
                     }
             EXPECT_EQ(places.size(), std::size_t(n) * n * n) << InfoOf(space).name << " " << n;
         }

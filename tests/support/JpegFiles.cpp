@@ -38,6 +38,8 @@ QByteArray Encode(const QImage& source, const Encoding& e) {
         jpeg_simple_progression(&info);
     info.restart_in_rows = e.restartRows;
     jpeg_start_compress(&info, TRUE);
+    if (!e.icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(e.icc.constData()), unsigned(e.icc.size()));
     std::vector<unsigned char> row(std::size_t(picture.width()) * 4);
     while (info.next_scanline < info.image_height) {
         const auto* p = reinterpret_cast<const QRgb*>(picture.constScanLine(int(info.next_scanline)));

@@ -13,6 +13,7 @@ struct Encoding {
     bool progressive = false;
     int restartRows = 0;  // a restart marker every so many MCU rows; 0: none
     int quality = 90;
+    QByteArray icc;  // an ICC profile to carry in APP2 markers; none when empty
 };
 
 // Encodes the picture with libjpeg as asked (CMYK from the inverted RGB, K

@@ -109,6 +109,30 @@ private slots:
         QCOMPARE(Current(), Photo("B.png"));
     }
 
+    // Navigation > Browse every photo format, off at start: then the other
+    // formats join the folder's list, to step through them too.
+    void browsingEveryPhotoFormat() {
+        QVERIFY(QFile::copy(QStringLiteral(KELVARO_TEST_DATA "/formats/lossless.avif"), Photo("b2.avif")));
+        QVERIFY(QFile::copy(QStringLiteral(KELVARO_TEST_DATA "/formats/lossless.jxl"), Photo("c2.jxl")));
+        QVERIFY(!f1->BrowseEveryItem->isChecked());
+        Open(Photo("B.png"));
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 2 from 4"));
+        f1->MenuItem28->trigger();  // Next
+        QCOMPARE(Current(), Photo("c.PNG"));
+        f1->BrowseEveryItem->trigger();
+        f1->MenuItem32->trigger();  // Previous: the AVIF between them now
+        QCOMPARE(Current(), Photo("b2.avif"));
+        QVERIFY(app->State.SceneReady);
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 3 from 6"));
+        f1->MenuItem28->trigger();
+        f1->MenuItem28->trigger();
+        QCOMPARE(Current(), Photo("c2.jxl"));
+        QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(64, 48));
+        f1->BrowseEveryItem->trigger();
+        f1->MenuItem51->trigger();  // First
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 1 from 4"));
+    }
+
     void slideShowStartsOverAndStopsOnAFailure() {
         app->Form3->TrackBar7->setValue(7.9);
         f1->MenuItem35->trigger();  // Start before any photo: the steps do nothing

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "AppContext.h"
+#include "JpegFiles.h"
 #include "PhotoFiles.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -204,6 +206,46 @@ private slots:
 
         Open(good);
         QVERIFY(app->State.SceneReady);
+    }
+
+    // A photo with a colour profile other than sRGB is drawn converted into
+    // sRGB; the readout names the file's own values; the status names the
+    // profile; the shapes outside RGB take the colours as drawn.
+    void aPhotoWithAProfileIsShownInSrgb() {
+        TForm1* f1 = app->Form1;
+        QFile icc(QStringLiteral(KELVARO_TEST_DATA "/formats/display-p3.icc"));
+        QVERIFY(icc.open(QIODevice::ReadOnly));
+        QImage orange(40, 30, QImage::Format_ARGB32);
+        orange.fill(0xFFC08040u);
+        const QString p3 = Path("p3.jpg");
+        QVERIFY(photofiles::Write(p3, jpegfiles::Encode(orange, {jpegfiles::Colours::Rgb, 1, 1, false, 0, 100, icc.readAll()})));
+        f1->SpaceLabItem->trigger();
+        Open(p3);
+        QVERIFY(app->State.SceneReady);
+        QCOMPARE(f1->ProfileLabel->text(), QStringLiteral("Colours: Display P3"));
+        const QRgb file = f1->ImageViewer1->Bitmap().pixel(20, 15), shown = f1->ImageViewer1->Shown().pixel(20, 15);
+        QVERIFY2(std::abs(qRed(file) - 192) <= 1 && std::abs(qBlue(file) - 64) <= 1, qPrintable(QString::number(file, 16)));
+        QVERIFY2(std::abs(qRed(shown) - 203) <= 2 && std::abs(qGreen(shown) - 124) <= 2 && std::abs(qBlue(shown) - 47) <= 2,
+                 qPrintable(QString::number(shown, 16)));
+        // What the screen shows is the converted colour.
+        QTest::qWait(50);
+        const QRect fitted = f1->ImageViewer1->FittedRect();
+        const QImage screen = f1->ImageViewer1->grab().toImage();
+        QCOMPARE(screen.pixel(fitted.center()) | 0xFF000000u, shown | 0xFF000000u);
+        f1->ImageViewer1MouseMove(fitted.center().x(), fitted.center().y());
+        QVERIFY(f1->Label4->text().startsWith(QStringLiteral("#%1").arg(file & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper()));
+        int shapes = 0;
+        app->Form4->Scene.ForEachShape([&](const Shape&, const LightMaterial& m) {
+            ++shapes;
+            QCOMPARE(m.Ambient | 0xFF000000u, shown | 0xFF000000u);
+        });
+        QCOMPARE(shapes, 1);
+        SaveScreenshots(QStringLiteral("p3"));
+        const QString plain = Path("plain.png");
+        QVERIFY(SavePng(orange, plain));
+        Open(plain);
+        QCOMPARE(f1->ProfileLabel->text(), QStringLiteral("Colours: no profile: sRGB assumed"));
+        QCOMPARE(f1->ImageViewer1->Shown().constBits(), f1->ImageViewer1->Bitmap().constBits());
     }
 
     void aRebuildWithoutAPhotoSaysOops() {

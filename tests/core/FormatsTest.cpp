@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include "DngFiles.h"
+#include "Error.h"
+#include "PhotoLoader.h"
+#include "QtPrinters.h"
+
+namespace {
+
+QString Data(const QString& name) { return QStringLiteral(KELVARO_TEST_DATA "/formats/") + name; }
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A picture of 8 bits a sample, 16-bit ones rounded as the program rounds them.
+QImage EightBits(const QImage& image) {
+    if (image.depth() <= 32)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    const QImage wide = image.convertToFormat(QImage::Format_RGBA64);
+    QImage out(wide.size(), QImage::Format_ARGB32);
+    auto round = [](unsigned v) { return (v * 255 + 32767) / 65535; };
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x) {
+            const QRgba64 p = reinterpret_cast<const QRgba64*>(wide.constScanLine(y))[x];
+            out.setPixel(x, y, qRgba(int(round(p.red())), int(round(p.green())), int(round(p.blue())), int(round(p.alpha()))));
+        }
+    return out;
+}
+
+// The largest difference of a channel between two pictures of one size.
+int MostApart(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+}  // namespace
+
+// Each format opens at its size, upright, with the profile it carries, and
+// with the pixels its own library's tool decodes (made once by
+// scripts/make-fixtures.sh); deeper samples within the difference of two
+// roundings.
+TEST(Formats, EachOpensAsItsOwnToolDecodesIt) {
+    const QImage source = QImage(Data("source.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(source.size(), QSize(64, 48));
+    const struct {
+        const char* file;
+        const char* format;
+        int width, height, bits, orientation;
+        const char* profile;
+        int apart;      // from the tool's decoding
+        bool lossless;  // then also exactly the source
+    } cases[] = {
+        {"lossless.heic", "HEIF", 64, 48, 8, 1, "no profile: sRGB assumed", 0, false},
+        {"lossy.heic", "HEIF", 64, 48, 8, 1, "no profile: sRGB assumed", 0, false},
+        {"ten-bit.heic", "HEIF", 64, 48, 10, 1, "no profile: sRGB assumed", 1, false},
+        {"lossless.avif", "AVIF", 64, 48, 8, 1, "sRGB", 0, true},
+        {"p3-nclx.avif", "AVIF", 64, 48, 8, 1, "Display P3", 0, true},
+        {"adobe-icc.avif", "AVIF", 64, 48, 8, 1, "Adobe RGB (1998)", 0, true},
+        {"lossless.jxl", "JPEG XL", 64, 48, 8, 1, "sRGB", 0, true},
+        {"sixteen-bit.jxl", "JPEG XL", 64, 48, 16, 1, "sRGB", 1, false},
+        {"oriented.jxl", "JPEG XL", 48, 64, 8, 6, "sRGB", 0, false},
+    };
+    for (const auto& c : cases) {
+        const Photo photo = DecodePhoto(Data(c.file));
+        const PhotoInfo& info = photo.info;
+        EXPECT_EQ(info.format, QString::fromLatin1(c.format)) << c.file;
+        EXPECT_EQ(photo.pixels.size(), QSize(c.width, c.height)) << c.file;
+        EXPECT_EQ(info.bitDepth, c.bits) << c.file;
+        EXPECT_EQ(info.orientation, c.orientation) << c.file;
+        EXPECT_EQ(info.profile->StatusText(), QString::fromLatin1(c.profile)) << c.file;
+        const QImage reference = EightBits(QImage(Data(QString::fromLatin1(c.file) + ".png")));
+        ASSERT_EQ(reference.size(), photo.pixels.size()) << c.file;
+        EXPECT_LE(MostApart(photo.pixels, reference), c.apart) << c.file;
+        if (c.lossless) {
+            EXPECT_EQ(MostApart(photo.pixels, source), 0) << c.file;
+        }
+    }
+}
+
+// Samples of 16 bits are rounded to 8, (v * 255 + 32767) / 65535, not cut:
+// 385 and 386 give 1 and 2 (cutting gives 1 and 1), in PNG and TIFF alike.
+TEST(Formats, SixteenBitSamplesAreRounded) {
+    const QImage wide(Data("source16.png"));
+    ASSERT_EQ(wide.depth(), 64);
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && wide.save(&buffer, "tiff"));
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("source16.png"), Bytes(Data("source16.png"))},
+                                      std::pair{QStringLiteral("source16.tif"), tiff}}) {
+        const Photo photo = DecodePhotoData(name, bytes);
+        EXPECT_EQ(photo.info.bitDepth, 16) << name.toStdString();
+        EXPECT_EQ(MostApart(photo.pixels, EightBits(wide)), 0) << name.toStdString();
+        EXPECT_EQ(photo.pixels.pixel(6 * 8, 0), qRgb(1, 2, 254)) << name.toStdString();
+        EXPECT_EQ(photo.pixels.pixel(7 * 8, 0), qRgb(127, 0, 156)) << name.toStdString();
+    }
+}
+
+// A camera RAW file is developed with the camera's white balance into sRGB:
+// a DNG the test writes itself, a grey and a red mosaic, turned as its
+// orientation says.
+TEST(Formats, CameraRawIsDeveloped) {
+    const QByteArray grey = dngfiles::Make(64, 48, [](int, int) { return std::uint16_t(20000); }, 6);
+    const Photo photo = DecodePhotoData(QStringLiteral("grey.dng"), grey);
+    EXPECT_EQ(photo.info.format, QStringLiteral("camera RAW (DNG)"));
+    EXPECT_EQ(photo.info.orientation, 6);
+    EXPECT_EQ(photo.info.bitDepth, 16);
+    EXPECT_EQ(photo.info.profile->StatusText(), QStringLiteral("sRGB"));
+    ASSERT_EQ(photo.pixels.size(), QSize(48, 64));
+    // 20000 of 65535 is 0.305 in linear light, 152 in sRGB; neutral.
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 48; x += 5) {
+            const QRgb p = photo.pixels.pixel(x, y);
+            EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && std::abs(qRed(p) - 152) <= 2)
+                << std::hex << p;
+        }
+    const Photo red = DecodePhotoData(QStringLiteral("red.dng"), dngfiles::Make(64, 48, [](int x, int y) {
+                                          return std::uint16_t(x % 2 == 0 && y % 2 == 0 ? 40000 : 2000);
+                                      }));
+    const QRgb middle = red.pixels.pixel(32, 24);
+    EXPECT_GT(qRed(middle), qGreen(middle) + 100);
+    EXPECT_EQ(qGreen(middle), qBlue(middle));
+}
+
+// Truncated files of each new format are a clear error naming the file;
+// damaged ones load or are refused, never worse.
+TEST(Formats, DamagedFilesAreRefusedByName) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    for (const char* file : {"lossy.heic", "ten-bit.heic", "lossless.avif", "p3-nclx.avif", "lossless.jxl",
+                             "sixteen-bit.jxl", "oriented.jxl"})
+        cases.push_back({QString::fromLatin1(file), Bytes(Data(file))});
+    cases.push_back({QStringLiteral("grey.dng"), dngfiles::Make(64, 48, [](int, int) { return std::uint16_t(9000); })});
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name.toStdString();
+        for (const qsizetype keep : {c.bytes.size() / 2, c.bytes.size() / 4, qsizetype(12)}) {
+            try {
+                DecodePhotoData(QStringLiteral("cut-") + c.name, c.bytes.left(keep));
+                ADD_FAILURE() << c.name.toStdString() << " cut at " << keep << " loaded";
+            } catch (const KelvaroError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot load \"cut-") + c.name + "\": ")) << e.what();
+            }
+        }
+        unsigned state = 12345;
+        for (int round = 0; round < 40; ++round) {
+            QByteArray damaged = c.bytes;
+            for (int k = 0; k < 4; ++k) {
+                state = state * 1103515245u + 12345u;
+                damaged[qsizetype(state % unsigned(damaged.size()))] ^= char(1 + (state >> 16) % 255);
+            }
+            try {
+                const Photo photo = DecodePhotoData(c.name, damaged);
+                EXPECT_FALSE(photo.pixels.isNull());
+            } catch (const KelvaroError& e) {
+                EXPECT_TRUE(e.message().contains(c.name)) << e.what();
+            }
+        }
+    }
+}
