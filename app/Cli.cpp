@@ -14,7 +14,9 @@
 const char* const CliUsage =
     "Usage:\n"
     "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
-    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] [--space S] -o MASK.png\n"
+    "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB) ... [--resolution N] [--space S]\n"
+    "                   -o MASK.png\n"
+    "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H] [--top K]\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
     "                     [--background GREY|none]\n"
@@ -40,12 +42,26 @@ const char* const Help =
     "      space instead of the RGB cube (--space rgb, the default), and the\n"
     "      columns are named after its axes: cell,h,s,v,... or cell,l,a,b,...\n"
     "\n"
-    "  kelvaro-cli mask PHOTO --cell C [--cell C ...] [--resolution N] [--space S]\n"
-    "                   -o MASK.png\n"
+    "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB) ... [--resolution N]\n"
+    "                   [--space S] -o MASK.png\n"
     "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
     "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
     "      black elsewhere. The cells are the numbers of the grid's cell column\n"
-    "      in the same colour space (--space).\n"
+    "      in the same colour space (--space); --colour names the cell that\n"
+    "      holds a colour of the photo (its values in the file, as the main\n"
+    "      window's readout gives them), as a click on that pixel marks it.\n"
+    "      Both may come more than once.\n"
+    "\n"
+    "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
+    "                    [--top K]\n"
+    "      Prints the table of cells as CSV, largest share first (among equal\n"
+    "      shares the lower cell number first), only cells holding a pixel:\n"
+    "      drawn,mean,cell,AXIS1,AXIS2,AXIS3,pixels,share,running. drawn is the\n"
+    "      colour its shape is drawn in, mean the mean colour of its pixels\n"
+    "      (#RRGGBB), the three axis columns (R,G,B; H,S,V; L,a,b) the range of\n"
+    "      each axis the cell holds, pixels the raw count, share its percentage\n"
+    "      of the pixels counted and running the sum of shares down to it, both\n"
+    "      with four decimals. --top K prints only the first K rows.\n"
     "\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S]\n"
     "                     [--cubes] [--size WxH] [--rotation X,Y,Z] [--fit] [--frame]\n"
@@ -96,52 +112,15 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     ColorSpace space;
     if (const char* why = GridOptionsError(a, resolution, space))
         return BadArguments(err, why);
-    PhotoRegion region;
-    if (a.Has("--region") && !ParseRegion(a.Last("--region"), region))
-        return BadArguments(err, "the region must be X,Y,W,H: whole numbers, W and H at least 1");
+    std::optional<PhotoRegion> region;
+    if (const char* why = RegionOptionError(a, region))
+        return BadArguments(err, why);
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         PixelView view = ViewOf(photo.pixels);
-        if (a.Has("--region")) {
-            if (const std::string outside = RegionOutside(region, photo.pixels); !outside.empty())
-                return BadArguments(err, outside);
-            view = RegionView(view, region);
-        }
+        if (const std::string outside = CutToRegion(region, photo.pixels, {&view}); !outside.empty())
+            return BadArguments(err, outside);
         std::shared_ptr<const CellLookup> lookup;
         WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, photo, lookup)), resolution, out, space);
-        return 0;
-    });
-}
-
-int RunMask(const QStringList& args, std::ostream& err) {
-    Arguments a;
-    int code = 0;
-    if (!Parse(args, {"--resolution", "--cell", "--output", "--space"}, {}, {{"-o", "--output"}}, a, err, code))
-        return code;
-    int resolution = 50;
-    ColorSpace space;
-    if (const char* why = GridOptionsError(a, resolution, space))
-        return BadArguments(err, why);
-    if (a.Last("--output").isEmpty())
-        return BadArguments(err, "no output given (-o MASK.png)");
-    if (!a.Has("--cell"))
-        return BadArguments(err, "no cell given (--cell C)");
-    const int cells = resolution * resolution * resolution;
-    CellMarks marks(std::size_t(cells), 0);
-    for (const QString& text : a.values.at(QStringLiteral("--cell"))) {
-        int cell = -1;
-        if (!ParseInt(text, cell) || cell < 0 || cell >= cells)
-            return BadArguments(err, "a cell must be a whole number from 0 to " + std::to_string(cells - 1) +
-                                         " at resolution " + std::to_string(resolution));
-        marks[cell] = 1;
-    }
-    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
-        QImage mask(photo.pixels.size(), QImage::Format_Grayscale8);
-        if (mask.isNull())
-            throw std::bad_alloc();
-        std::shared_ptr<const CellLookup> lookup;
-        MarkMask(ViewOf(photo.pixels), marks, resolution, mask.bits(), mask.bytesPerLine(),
-                 LookupOf(space, resolution, photo, lookup));
-        WritePngFile(mask, a.Last("--output"));
         return 0;
     });
 }
@@ -174,6 +153,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunGrid(args.mid(1), out, err);
     if (command == QLatin1String("mask"))
         return RunMask(args.mid(1), err);
+    if (command == QLatin1String("cells"))
+        return RunCells(args.mid(1), out, err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     if (command == QLatin1String("info"))

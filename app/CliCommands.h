@@ -5,3 +5,5 @@
 #include <QStringList>
 
 int RunRender(const QStringList& args, std::ostream& err);
+int RunMask(const QStringList& args, std::ostream& err);
+int RunCells(const QStringList& args, std::ostream& out, std::ostream& err);

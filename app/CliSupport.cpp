@@ -79,23 +79,36 @@ const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& sp
     return nullptr;
 }
 
-bool ParseRegion(const QString& text, PhotoRegion& region) {
-    const QStringList parts = text.split(QLatin1Char(','));
-    return parts.size() == 4 && ParseInt(parts[0], region.X) && ParseInt(parts[1], region.Y) &&
-           ParseInt(parts[2], region.Width) && ParseInt(parts[3], region.Height) && !region.IsEmpty();
+const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region) {
+    region.reset();
+    if (!a.Has("--region"))
+        return nullptr;
+    const QStringList parts = a.Last("--region").split(QLatin1Char(','));
+    PhotoRegion r;
+    if (!(parts.size() == 4 && ParseInt(parts[0], r.X) && ParseInt(parts[1], r.Y) && ParseInt(parts[2], r.Width) &&
+          ParseInt(parts[3], r.Height) && !r.IsEmpty()))
+        return "the region must be X,Y,W,H: whole numbers, W and H at least 1";
+    region = r;
+    return nullptr;
 }
 
-std::string RegionOutside(const PhotoRegion& region, const QImage& photo) {
-    if (region.FitsIn(photo.width(), photo.height()))
+std::string CutToRegion(const std::optional<PhotoRegion>& region, const QImage& photo,
+                        std::initializer_list<PixelView*> views) {
+    if (!region)
         return std::string();
-    return QStringLiteral("the region %1,%2,%3,%4 is not inside the photo, which is %5 x %6")
-        .arg(region.X)
-        .arg(region.Y)
-        .arg(region.Width)
-        .arg(region.Height)
-        .arg(photo.width())
-        .arg(photo.height())
-        .toStdString();
+    const PhotoRegion& r = *region;
+    if (!r.FitsIn(photo.width(), photo.height()))
+        return QStringLiteral("the region %1,%2,%3,%4 is not inside the photo, which is %5 x %6")
+            .arg(r.X)
+            .arg(r.Y)
+            .arg(r.Width)
+            .arg(r.Height)
+            .arg(photo.width())
+            .arg(photo.height())
+            .toStdString();
+    for (PixelView* view : views)
+        *view = RegionView(*view, r);
+    return std::string();
 }
 
 std::shared_ptr<const RealColours> ColoursOf(const Photo& photo) {

@@ -2,7 +2,9 @@
 // What the command-line tool's commands share: their words, the grid
 // options, the photo they read.
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -47,11 +49,13 @@ bool Parse(const QStringList& args, const QStringList& valued, const QStringList
 // (RGB when not given). What is wrong with them, or null.
 const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space);
 
-// X,Y,W,H of the named option into region; false when the text is off.
-bool ParseRegion(const QString& text, PhotoRegion& region);
+// --region X,Y,W,H, when given; what is wrong with its text, or null.
+const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region);
 
-// The region's words when it does not fit the photo, or empty.
-std::string RegionOutside(const PhotoRegion& region, const QImage& photo);
+// Cuts each view of the photo to the region, when there is one; the words
+// for a region that does not fit the photo, or empty.
+std::string CutToRegion(const std::optional<PhotoRegion>& region, const QImage& photo,
+                        std::initializer_list<PixelView*> views);
 
 // The lookup of a colour space for the photo's colours, or none for RGB.
 const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, const Photo& photo,

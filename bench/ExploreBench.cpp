@@ -1,5 +1,5 @@
 // Asking the distribution: picking a shape among 10,000 under the pointer,
-// marking a cell's pixels on a 24-megapixel photo, and counting a region
+// marking a cell's colours on a 24-megapixel photo, and counting a region
 // against the whole photo (per pixel).
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "BenchPhotos.h"
 #include "ColorCount.h"
+#include "ColourMarks.h"
 #include "Picking.h"
 #include "PhotoLoader.h"
 #include "PhotoMarks.h"
@@ -53,24 +54,52 @@ void PickAmongTenThousand(benchmark::State& state) {
 }
 BENCHMARK(PickAmongTenThousand)->Arg(0)->Arg(1)->ArgNames({"cubes"})->Unit(benchmark::kMicrosecond);
 
-// A click on a shape: the dimmed view of the photo, as the main window shows
-// it at its start size (the photo fitted into 1187 x 670: 1005 x 670).
+// A click on a shape or a pixel, as the windows answer it: the cell's
+// colours marked (their pixels are the grid's count of the cell) and the
+// dimmed view of the photo at the main window's start size (the photo
+// fitted into 1187 x 670: 1005 x 670).
 void MarkACell(benchmark::State& state) {
     const PixelView view = ViewOf(Photo());
     const std::int32_t n = 50;
-    const std::vector<std::uint32_t> perCell = CountCells(view, n).perCell;
-    CellMarks marks(std::size_t(n) * n * n, 0);
-    marks[CellIndex(Photo().pixel(Width / 2, Height / 2), n)] = 1;
-    std::uint64_t marked = 0;
+    const auto space = ColorSpace(state.range(0));
+    const auto lookup = CellLookup::For(space, n);
+    const std::uint32_t* table = lookup ? lookup->Table() : nullptr;
+    const Argb middle = Photo().pixel(Width / 2, Height / 2);
+    const std::int32_t cell = table ? std::int32_t(table[middle & 0xFFFFFFu]) : CellIndex(middle, n);
     for (auto _ : state) {
-        marked = MarkedPixels(marks, perCell);
+        ColourMarks marks;
+        marks.SetCell(cell, n, table, true);
         QImage painted(1005, 670, QImage::Format_ARGB32);
-        PaintMarkedView(view, nullptr, marks, n, 0xFF303030u, 1005, 670, painted.bits(), painted.bytesPerLine());
+        PaintMarkedView(view, {0, 0, Width, Height}, nullptr, marks, 0xFF303030u, 1005, 670, painted.bits(),
+                        painted.bytesPerLine());
         benchmark::DoNotOptimize(painted.bits());
     }
-    state.counters["marked"] = double(marked);
 }
-BENCHMARK(MarkACell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MarkACell)->Arg(int(ColorSpace::Rgb))->Arg(int(ColorSpace::Oklab))->ArgNames({"space"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parts of it: marking the colours, counting their pixels.
+void MarkColours(benchmark::State& state) {
+    const auto lookup = CellLookup::For(ColorSpace(state.range(0)), 50);
+    const std::uint32_t* table = lookup ? lookup->Table() : nullptr;
+    for (auto _ : state) {
+        ColourMarks marks;
+        marks.SetCell(1234, 50, table, true);
+        benchmark::DoNotOptimize(marks.Count());
+    }
+}
+BENCHMARK(MarkColours)->Arg(int(ColorSpace::Rgb))->Arg(int(ColorSpace::Oklab))->ArgNames({"space"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// After a rebuild the marks' pixels are counted again in the new grid.
+void CountMarkedPixels(benchmark::State& state) {
+    const PixelView view = ViewOf(Photo());
+    ColourMarks marks;
+    marks.SetCell(CellIndex(Photo().pixel(Width / 2, Height / 2), 50), 50, nullptr, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountMarked(view, marks, 50, nullptr).total);
+}
+BENCHMARK(CountMarkedPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counting per pixel: the whole photo, a region of a quarter of it, and a
 // whole photo of the region's size (the same fixed cost a count).

@@ -26,13 +26,6 @@ public:
     void ShellOpen(const QString&) override {}
 };
 
-template <class F>
-double Ms(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

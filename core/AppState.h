@@ -6,6 +6,7 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "ColourMarks.h"
 #include "ColourProfile.h"
 #include "ImageFitMapper.h"
 #include "PhotoMarks.h"
@@ -46,8 +47,10 @@ struct AppState {
     CellCounts GridCounts;
     // The part of the photo whose colours the grid counts; empty: all of it.
     PhotoRegion Region;
-    // The cells whose pixels the main window shows; empty: none.
-    CellMarks Marks;
+    // The colours whose pixels the main window shows; empty: none. They
+    // outlast rebuilds; MarkedCells counts them in the grid of the last one.
+    ColourMarks Marks;
+    MarkedCounts MarkedCells;
 };
 
 // Brackets a write into one of the 3D window's mirroring track bars, so that

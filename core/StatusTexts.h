@@ -13,6 +13,9 @@ QString FilePositionText(std::int32_t currentIndex, qsizetype listCount);
 // "Colours: Display P3": what the photo's colour profile is.
 QString ProfileText(const QString& profile);
 
+// "Zoom 400%": how large the photo is drawn.
+QString ZoomText(int percent);
+
 struct PhotoRegion;
 // "Region W x H at X,Y".
 QString RegionText(const PhotoRegion& region);

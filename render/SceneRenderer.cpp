@@ -13,68 +13,9 @@
 #include <QVector3D>
 
 #include "HugePageImage.h"
+#include "GlSupport.h"
+#include "OutlineLayer.h"
 #include "ViewMath.h"
-
-// A linked vertex and fragment shader pair.
-class GlProgram {
-public:
-    GlProgram() : id_(glCreateProgram()) {}
-    ~GlProgram() {
-        if (id_ && CurrentContextLives())
-            glDeleteProgram(id_);
-    }
-    GlProgram(const GlProgram&) = delete;
-    GlProgram& operator=(const GlProgram&) = delete;
-
-    bool Add(GLenum type, const QByteArray& source) {
-        const GLuint shader = glCreateShader(type);
-        const char* text = source.constData();
-        const GLint length = GLint(source.size());
-        glShaderSource(shader, 1, &text, &length);
-        glCompileShader(shader);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        log_ += InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-        if (ok)
-            glAttachShader(id_, shader);
-        glDeleteShader(shader);  // kept alive by the program while attached
-        return ok == GL_TRUE;
-    }
-    bool Link() {
-        glLinkProgram(id_);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-        log_ += InfoLog(id_, glGetProgramiv, glGetProgramInfoLog);
-        return ok == GL_TRUE;
-    }
-    const QString& Log() const { return log_; }
-    void Bind() { glUseProgram(id_); }
-    void Set(const char* name, const QMatrix4x4& m) { glUniformMatrix4fv(At(name), 1, GL_FALSE, m.constData()); }
-    void Set(const char* name, const QVector3D& v) { glUniform3f(At(name), v.x(), v.y(), v.z()); }
-    void Set(const char* name, const QVector3D* v, int count) {
-        std::vector<float> flat;
-        for (int i = 0; i < count; ++i)
-            flat.insert(flat.end(), {v[i].x(), v[i].y(), v[i].z()});
-        glUniform3fv(At(name), count, flat.data());
-    }
-
-private:
-    static bool CurrentContextLives() { return glGetString(GL_VERSION) != nullptr; }
-    GLint At(const char* name) { return glGetUniformLocation(id_, name); }
-    template <class Get, class Log>
-    static QString InfoLog(GLuint object, Get get, Log read) {
-        GLint length = 0;
-        get(object, GL_INFO_LOG_LENGTH, &length);
-        if (length <= 1)
-            return QString();
-        QByteArray text(length, '\0');
-        read(object, length, nullptr, text.data());
-        return QString::fromUtf8(text.constData()).trimmed() + QLatin1Char('\n');
-    }
-
-    GLuint id_;
-    QString log_;
-};
 
 struct SceneRenderer::Instance {
     float center[3];
@@ -84,78 +25,16 @@ struct SceneRenderer::Instance {
     float specular[4];  // rgb, shininess
 };
 
-namespace {
-
-QByteArray ShaderSource(const char* name, bool lit) {
-    auto read = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QByteArray source("#version 330 core\n");
-    if (lit)
-        source += read(QStringLiteral(":/shaders/lighting.glsl"));
-    return source + read(QStringLiteral(":/shaders/") + QLatin1String(name));
-}
-
-void Unpack(Argb c, float* out, int n) {
-    out[0] = float((c >> 16) & 0xFF) / 255.0f;
-    out[1] = float((c >> 8) & 0xFF) / 255.0f;
-    out[2] = float(c & 0xFF) / 255.0f;
-    if (n == 4)
-        out[3] = float((c >> 24) & 0xFF) / 255.0f;
-}
-
-QVector3D Rgb(Argb c) {
-    return QVector3D(float((c >> 16) & 0xFF), float((c >> 8) & 0xFF), float(c & 0xFF)) / 255.0f;
-}
-
-// A unit cube, -0.5 to 0.5, as 12 triangles with face normals.
-std::vector<float> CubeMesh() {
-    std::vector<float> v;
-    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const auto& n : faces) {
-        // Two axes across the face.
-        const int axis = n[0] != 0 ? 0 : (n[1] != 0 ? 1 : 2);
-        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& c : corners) {
-            float p[3];
-            p[axis] = 0.5f * (n[0] + n[1] + n[2]);
-            p[a] = 0.5f * c[0];
-            p[b] = 0.5f * c[1];
-            v.insert(v.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
-        }
-    }
-    return v;
-}
-
-// A unit cylinder along Y: radius 0.5, from -0.5 to 0.5, open ends.
-std::vector<float> CylinderMesh(int segments) {
-    std::vector<float> v;
-    for (int i = 0; i < segments; ++i) {
-        const float a0 = 2.0f * float(M_PI) * float(i) / float(segments);
-        const float a1 = 2.0f * float(M_PI) * float(i + 1) / float(segments);
-        const float x0 = 0.5f * std::cos(a0), z0 = 0.5f * std::sin(a0);
-        const float x1 = 0.5f * std::cos(a1), z1 = 0.5f * std::sin(a1);
-        v.insert(v.end(), {x0, -0.5f, z0, x1, -0.5f, z1, x1, 0.5f, z1, x0, -0.5f, z0, x1, 0.5f, z1, x0, 0.5f, z0});
-    }
-    return v;
-}
-
-}  // namespace
-
 SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() = default;
 
 std::unique_ptr<GlProgram> SceneRenderer::Build(const char* vertex, const char* fragment, bool lit) {
-    auto program = std::make_unique<GlProgram>();
-    if (!program->Add(GL_VERTEX_SHADER, ShaderSource(vertex, false)) ||
-        !program->Add(GL_FRAGMENT_SHADER, ShaderSource(fragment, lit)) || !program->Link()) {
+    QString log;
+    std::unique_ptr<GlProgram> program = BuildProgram(vertex, fragment, lit, log);
+    if (!program)
         error_ = QStringLiteral("The 3D view cannot be drawn: the shaders %1 and %2 failed to build.\n%3")
-                     .arg(QLatin1String(vertex), QLatin1String(fragment), program->Log().trimmed());
-        return nullptr;
-    }
+                     .arg(QLatin1String(vertex), QLatin1String(fragment), log.trimmed());
     return program;
 }
 
@@ -180,6 +59,11 @@ bool SceneRenderer::Initialize() {
         cubeProgram_ = Build("cube.vert", "cube.frag", true);
     if (cubeProgram_)
         flatProgram_ = Build("flat.vert", "flat.frag", false);
+    if (flatProgram_) {
+        outlines_ = std::make_unique<OutlineLayer>();
+        if (!outlines_->Initialize(error_))
+            flatProgram_.reset();
+    }
     if (!flatProgram_) {
         qWarning("%s", qPrintable(error_));
         Release();
@@ -290,6 +174,7 @@ void SceneRenderer::Upload(const SceneModel& scene) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     sphereCount_ = int(spheres.size());
     cubeCount_ = int(cubes.size());
+    outlines_->Upload(scene.Outlines());
     uploadedRevision_ = scene.Revision();
     uploadedScene_ = &scene;
 }
@@ -365,6 +250,7 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
         glBindVertexArray(sphereVao_);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, sphereCount_);
     }
+    outlines_->Draw(projection, node);
     if (cubeCount_ > 0) {
         cubeProgram_->Bind();
         cubeProgram_->Set("uProjection", projection);
@@ -498,6 +384,9 @@ QImage SceneRenderer::RenderImage(const SceneModel& scene, QSize pixelSize, Argb
 
 void SceneRenderer::Release() {
     EndOffscreen();
+    if (outlines_ && glGetString(GL_VERSION))
+        outlines_->Release();
+    outlines_.reset();
     if (glGetString(GL_VERSION)) {
         const GLuint arrays[] = {sphereVao_, cubeVao_, cylinderVao_, lineVao_, frameVao_};
         const GLuint buffers[] = {quadBuffer_, cubeBuffer_, cylinderBuffer_, lineBuffer_, frameBuffer_, sphereInstances_, cubeInstances_};

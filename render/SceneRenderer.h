@@ -10,10 +10,12 @@
 
 class QMatrix4x4;
 class GlProgram;
+class OutlineLayer;
 
 // Draws a SceneModel with OpenGL 3.3 core into the current context: spheres
 // as ray-cast impostors and cubes as one mesh, each kind in one instanced
-// call, plus the three axis cylinders. The only code that calls OpenGL; its
+// call, plus the three axis cylinders and the outlines around shapes. The
+// only code that calls OpenGL (render/ alone); its
 // functions come from libepoxy, so any current context serves: the 3D
 // window's, or one made without a display (OffscreenRenderer).
 class SceneRenderer {
@@ -80,6 +82,7 @@ private:
     Offscreen offscreen_;
     QString error_;
     std::unique_ptr<GlProgram> sphereProgram_, cubeProgram_, flatProgram_;
+    std::unique_ptr<OutlineLayer> outlines_;
     unsigned sphereVao_ = 0, cubeVao_ = 0, cylinderVao_ = 0, lineVao_ = 0, frameVao_ = 0;
     unsigned quadBuffer_ = 0, cubeBuffer_ = 0, cylinderBuffer_ = 0, lineBuffer_ = 0, frameBuffer_ = 0;
     unsigned sphereInstances_ = 0, cubeInstances_ = 0;

@@ -1,22 +1,42 @@
 #include "ImageViewer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "PhotoLoader.h"
+#include "PhotoMarks.h"
 #include "PictureScale.h"
 
-ImageViewer::ImageViewer(QWidget* parent) : QWidget(parent) {
+ImageViewer::ImageViewer(QWidget* parent)
+    : QWidget(parent), horizontal_(new QScrollBar(Qt::Horizontal, this)), vertical_(new QScrollBar(Qt::Vertical, this)) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    horizontal_->hide();
+    vertical_->hide();
+    // The scroll bars move the photo's corner.
+    connect(horizontal_, &QScrollBar::valueChanged, this, [this](int v) {
+        placement_.SetOrigin(-v, placement_.PhotoRect().y());
+        Moved();
+    });
+    connect(vertical_, &QScrollBar::valueChanged, this, [this](int v) {
+        placement_.SetOrigin(placement_.PhotoRect().x(), -v);
+        Moved();
+    });
     // While the window is being resized the cached picture is stretched; the
     // smooth rescale of a large photo waits until the size settles.
     smoothTimer_.setSingleShot(true);
     smoothTimer_.setInterval(150);
     connect(&smoothTimer_, &QTimer::timeout, this, [this] {
-        RenderSmooth();
+        picture_ = QPixmap();
         update();
     });
 }
@@ -26,13 +46,16 @@ void ImageViewer::SetBitmap(QImage bitmap, QImage shown) {
     // The same image needs no second reference.
     shown_ = shown.constBits() == bitmap_.constBits() ? QImage() : std::move(shown);
     instead_ = nullptr;
-    fitted_ = QPixmap();
+    picture_ = QPixmap();
+    placement_.Fit();
+    Place();
     update();
+    emit PlacementChanged();
 }
 
 void ImageViewer::SetShownInstead(Painter painter) {
     instead_ = std::move(painter);
-    fitted_ = QPixmap();
+    picture_ = QPixmap();
     update();
 }
 
@@ -55,63 +78,112 @@ void ImageViewer::SetRubberBand(const QRect& viewRect) {
     update();
 }
 
-QRectF ImageViewer::ViewRectOf(const QRect& photoPixels) const {
-    const QRect r = FittedRect();
-    if (r.isEmpty())
-        return QRectF();
-    const double sx = double(r.width()) / bitmap_.width(), sy = double(r.height()) / bitmap_.height();
-    return QRectF(r.x() + photoPixels.x() * sx, r.y() + photoPixels.y() * sy, photoPixels.width() * sx,
-                  photoPixels.height() * sy);
-}
-
-void ImageViewer::BestFit() {
-    const QRect r = FittedRect();
-    if (!fitted_.isNull() && fitted_.size() != r.size())
-        smoothTimer_.start();
-    update();
-}
+QRectF ImageViewer::ViewRectOf(const QRect& photoPixels) const { return placement_.ViewRectOf(photoPixels); }
 
 QRect ImageViewer::FittedRect() const {
     if (bitmap_.isNull() || width() <= 0 || height() <= 0)
         return QRect();
-    ImageFitMapper fit;
-    fit.SetImageSize(bitmap_.width(), bitmap_.height());
-    fit.FitInto(width(), height());
-    return QRect(fit.OffsetX, fit.OffsetY, fit.FitWidth, fit.FitHeight);
+    return placement_.PhotoRect().toAlignedRect();
 }
 
-void ImageViewer::RenderSmooth() {
-    const QRect r = FittedRect();
-    if (r.isEmpty()) {
-        fitted_ = QPixmap();
-    } else if (!fitted_.isNull() && fitted_.size() == r.size()) {
-        return;
-    } else {
-        fitted_ = QPixmap::fromImage(instead_ ? instead_(r.size()) : Fitted(r.size()));
+void ImageViewer::PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const {
+    placement_.PixelAt(std::int32_t(x), std::int32_t(y), px, py);
+}
+
+void ImageViewer::BestFit() {
+    const bool wasFitted = placement_.Fitted();
+    placement_.Fit();
+    Place();
+    if (wasFitted && !picture_.isNull())
+        smoothTimer_.start();
+    else
+        picture_ = QPixmap();
+    update();
+    if (!wasFitted)
+        emit PlacementChanged();
+}
+
+void ImageViewer::ZoomIn() {
+    placement_.ZoomInAt(width() / 2.0, height() / 2.0);
+    Moved();
+}
+
+void ImageViewer::ZoomOut() {
+    placement_.ZoomOutAt(width() / 2.0, height() / 2.0);
+    Moved();
+}
+
+void ImageViewer::ActualPixels() {
+    placement_.ZoomAt(1.0, width() / 2.0, height() / 2.0);
+    Moved();
+}
+
+void ImageViewer::Place() {
+    placement_.SetSizes(bitmap_.width(), bitmap_.height(), width(), height());
+    const QRectF r = placement_.PhotoRect();
+    const bool wide = !placement_.Fitted() && r.width() > width();
+    const bool tall = !placement_.Fitted() && r.height() > height();
+    const int thickness = horizontal_->sizeHint().height();
+    const QSignalBlocker quietH(horizontal_), quietV(vertical_);
+    horizontal_->setVisible(wide);
+    vertical_->setVisible(tall);
+    if (wide) {
+        horizontal_->setGeometry(0, height() - thickness, width() - (tall ? thickness : 0), thickness);
+        horizontal_->setRange(0, int(std::ceil(r.width() - width())));
+        horizontal_->setPageStep(width());
+        horizontal_->setValue(int(std::lround(-r.x())));
+    }
+    if (tall) {
+        vertical_->setGeometry(width() - thickness, 0, thickness, height() - (wide ? thickness : 0));
+        vertical_->setRange(0, int(std::ceil(r.height() - height())));
+        vertical_->setPageStep(height());
+        vertical_->setValue(int(std::lround(-r.y())));
     }
 }
 
-// A large photo made small on both cores by averaging; Qt's smooth scaling
-// for the rest (a photo with transparency, or one made larger).
-QImage ImageViewer::Fitted(QSize size) const {
+void ImageViewer::Moved() {
+    Place();
+    update();
+    emit PlacementChanged();
+}
+
+// The photo's pixels of source at size: pixel for pixel, averaged down on
+// both cores, or Qt's smooth scaling for the rest.
+QImage ImageViewer::Rendered(QSize size, QRect source) const {
+    if (instead_)
+        return instead_(size, source);
     const QImage& shown = Shown();
-    if (size.width() < shown.width() && size.height() < shown.height()) {
+    if (size == source.size())
+        return shown.copy(source);
+    if (size.width() < source.width() && size.height() < source.height()) {
         QImage small(size, QImage::Format_ARGB32);
-        if (!small.isNull() && ScalePicture(ViewOf(shown), size.width(), size.height(), small.bits(), small.bytesPerLine()))
+        const PixelView part = RegionView(ViewOf(shown), {source.x(), source.y(), source.width(), source.height()});
+        if (!small.isNull() && ScalePicture(part, size.width(), size.height(), small.bits(), small.bytesPerLine()))
             return small;
     }
-    return shown.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return shown.copy(source).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImageViewer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    const QRect r = FittedRect();
-    if (r.isEmpty())
+    if (bitmap_.isNull() || width() <= 0 || height() <= 0)
         return;
-    if (fitted_.isNull())
-        RenderSmooth();
-    p.drawPixmap(r, fitted_);
+    const QRect whole(0, 0, bitmap_.width(), bitmap_.height());
+    const bool fitted = placement_.Fitted();
+    const QRect source = fitted ? whole : placement_.VisiblePixels();
+    if (source.isEmpty())
+        return;
+    const QRectF target = fitted ? QRectF(FittedRect()) : placement_.ViewRectOf(source);
+    // From 1:1 up the pixels are drawn as squares of the picture at 1:1.
+    const QSize size = !fitted && placement_.Zoom() >= 1 ? source.size()
+                                                          : target.size().toSize().expandedTo(QSize(1, 1));
+    const bool stretching = fitted && smoothTimer_.isActive() && !picture_.isNull() && pictureSource_ == source;
+    if (!stretching && (picture_.isNull() || pictureSource_ != source || picture_.size() != size)) {
+        picture_ = QPixmap::fromImage(Rendered(size, source));
+        pictureSource_ = source;
+    }
+    p.drawPixmap(target, picture_, QRectF(picture_.rect()));
     // Outlines in black and white, seen on any photo.
     auto outline = [&p](const QRectF& rect) {
         p.setBrush(Qt::NoBrush);
@@ -124,9 +196,16 @@ void ImageViewer::paintEvent(QPaintEvent*) {
         outline(ViewRectOf(outline_));
     if (!rubberBand_.isEmpty())
         outline(QRectF(rubberBand_));
+    // The square between two scroll bars is the window's, not the photo's.
+    if (horizontal_->isVisible() && vertical_->isVisible())
+        p.fillRect(QRect(vertical_->x(), horizontal_->y(), vertical_->width(), horizontal_->height()),
+                   palette().color(QPalette::Window));
     if (!caption_.isEmpty()) {
         const QRect text = p.fontMetrics().boundingRect(caption_).adjusted(-6, -3, 6, 3);
-        const QRect box = text.translated(r.topLeft() + QPoint(6, 6) - text.topLeft());
+        // On the photo's corner, or the view's where the photo reaches past it.
+        const QPoint photoCorner = target.toAlignedRect().topLeft();
+        const QPoint corner(std::max(photoCorner.x(), 0), std::max(photoCorner.y(), 0));
+        const QRect box = text.translated(corner + QPoint(6, 6) - text.topLeft());
         p.setPen(QPen(QColor(128, 128, 128), 1));
         p.setBrush(QColor(255, 255, 255, 225));
         p.drawRect(box);
@@ -135,16 +214,32 @@ void ImageViewer::paintEvent(QPaintEvent*) {
     }
 }
 
-void ImageViewer::resizeEvent(QResizeEvent*) { BestFit(); }
+void ImageViewer::resizeEvent(QResizeEvent*) {
+    if (placement_.Fitted())
+        BestFit();
+    else
+        Moved();
+}
 
 void ImageViewer::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
+    if (panning_) {
+        placement_.PanBy(pos.x() - panFrom_.x(), pos.y() - panFrom_.y());
+        panFrom_ = pos;
+        Moved();
+    }
     emit MouseMoved(event->modifiers(), pos.x(), pos.y());
     if (dragging_ && (event->buttons() & Qt::LeftButton))
         emit Dragged(pos.x(), pos.y());
 }
 
 void ImageViewer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_)) {
+        panning_ = true;
+        panFrom_ = event->position();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     dragging_ = true;
@@ -152,8 +247,55 @@ void ImageViewer::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageViewer::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+        panning_ = false;
+        setCursor(spaceHeld_ ? Qt::OpenHandCursor : Qt::CrossCursor);
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging_)
         return;
     dragging_ = false;
-    emit DragFinished(event->position().x(), event->position().y());
+    emit DragFinished(event->position().x(), event->position().y(), event->modifiers());
+}
+
+void ImageViewer::wheelEvent(QWheelEvent* event) {
+    const QPointF at = event->position();
+    if (bitmap_.isNull())
+        return;
+    // A touchpad sends small parts of a notch: a step once they make one.
+    wheelTurn_ += event->angleDelta().y();
+    const int steps = wheelTurn_ / 120;
+    wheelTurn_ -= steps * 120;
+    event->accept();
+    if (steps == 0)
+        return;
+    for (int i = 0; i < std::abs(steps); ++i)
+        steps > 0 ? placement_.ZoomInAt(at.x(), at.y()) : placement_.ZoomOutAt(at.x(), at.y());
+    Moved();
+}
+
+void ImageViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld_ = true;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImageViewer::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld_ = false;
+        if (!panning_)
+            setCursor(Qt::CrossCursor);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+// Space held over the photo pans: the keys go to the photo while the pointer is on it.
+void ImageViewer::enterEvent(QEnterEvent* event) {
+    if (window()->isActiveWindow())
+        setFocus(Qt::MouseFocusReason);
+    QWidget::enterEvent(event);
 }

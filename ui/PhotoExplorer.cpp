@@ -9,6 +9,7 @@
 #include "AppContext.h"
 #include "ImageViewer.h"
 #include "PhotoLoader.h"
+#include "SceneBuild.h"
 #include "StatusTexts.h"
 #include "Unit4.h"
 #include "platform/BusyCursor.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr double DragTravel = 3.0;
 // What the unmarked pixels become.
 constexpr Argb Dimmed = 0xFF303030u;
+
+const std::uint32_t* LookupTable(const ColorGrid& grid, std::shared_ptr<const CellLookup>& keep) {
+    keep = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
+    return keep ? keep->Table() : nullptr;
+}
 }  // namespace
 
 PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status)
@@ -28,7 +34,9 @@ PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* statu
     };
     connect(viewer, &ImageViewer::DragStarted, this, guarded(&PhotoExplorer::DragStarted));
     connect(viewer, &ImageViewer::Dragged, this, guarded(&PhotoExplorer::Dragged));
-    connect(viewer, &ImageViewer::DragFinished, this, guarded(&PhotoExplorer::DragFinished));
+    connect(viewer, &ImageViewer::DragFinished, this, [this](double x, double y, Qt::KeyboardModifiers modifiers) {
+        RunGuarded(app_.dialogs, viewer_, [&] { DragFinished(x, y, modifiers); });
+    });
     status->installEventFilter(this);
 }
 
@@ -40,24 +48,24 @@ void PhotoExplorer::DragStarted(double x, double y) {
 void PhotoExplorer::Dragged(double x, double y) {
     if (!dragging_)
         return;
-    viewer_->SetRubberBand(QRectF(dragStart_, QPointF(x, y)).normalized().toRect() & viewer_->FittedRect());
+    viewer_->SetRubberBand(QRectF(dragStart_, QPointF(x, y)).normalized().toRect() & viewer_->FittedRect() &
+                           viewer_->rect());
 }
 
-void PhotoExplorer::DragFinished(double x, double y) {
+void PhotoExplorer::DragFinished(double x, double y, Qt::KeyboardModifiers modifiers) {
     if (!dragging_)
         return;
     dragging_ = false;
     viewer_->SetRubberBand(QRect());
-    if (std::abs(x - dragStart_.x()) < DragTravel && std::abs(y - dragStart_.y()) < DragTravel)
-        return;  // a click, not a drag
-    // The pixels under both corners, by the mapping of the readout, and all between.
     const QImage& photo = viewer_->Bitmap();
-    ImageFitMapper& fit = *app_.State.ImageFit;
-    fit.SetImageSize(photo.width(), photo.height());
-    fit.FitInto(viewer_->width(), viewer_->height());
     std::int32_t x0, y0, x1, y1;
-    fit.ViewToImage(std::int32_t(dragStart_.x()), std::int32_t(dragStart_.y()), x0, y0);
-    fit.ViewToImage(std::int32_t(x), std::int32_t(y), x1, y1);
+    viewer_->PixelAt(dragStart_.x(), dragStart_.y(), x0, y0);
+    if (std::abs(x - dragStart_.x()) < DragTravel && std::abs(y - dragStart_.y()) < DragTravel) {
+        PixelClicked(x0, y0, modifiers & Qt::ShiftModifier);
+        return;
+    }
+    // The pixels under both corners, at the zoom shown, and all between.
+    viewer_->PixelAt(x, y, x1, y1);
     const PhotoRegion region = RegionBetween(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
                                              std::max(y0, y1) + 1, photo.width(), photo.height());
     if (region.IsEmpty())
@@ -67,27 +75,83 @@ void PhotoExplorer::DragFinished(double x, double y) {
     Show();
 }
 
+void PhotoExplorer::PixelClicked(std::int32_t px, std::int32_t py, bool shift) {
+    const QImage& photo = viewer_->Bitmap();
+    if (!app_.State.SceneReady || px < 0 || py < 0 || px >= photo.width() || py >= photo.height())
+        return;
+    const auto colour = Argb(reinterpret_cast<const Argb*>(photo.constScanLine(py))[px]);
+    MarkCell(GridCellOf(app_.State.Grid, colour), shift);
+}
+
 void PhotoExplorer::ShapeClicked(std::int32_t cell, bool shift) {
-    AppState& s = app_.State;
-    if (!s.SceneReady)
+    if (!app_.State.SceneReady)
         return;
     if (cell < 0) {
-        if (shift)
-            return;
-        ClearMarks();
+        if (!shift)
+            ClearMarks();
         return;
     }
-    if (s.Marks.size() != std::size_t(s.Grid.CellCount))
-        s.Marks.assign(std::size_t(s.Grid.CellCount), 0);
-    if (!shift)
-        std::fill(s.Marks.begin(), s.Marks.end(), 0);
-    if (std::size_t(cell) < s.Marks.size())
-        s.Marks[cell] = shift ? !s.Marks[cell] : 1;
+    MarkCell(cell, shift);
+}
+
+void PhotoExplorer::MarkCell(std::int32_t cell, bool shift) {
+    AppState& s = app_.State;
+    if (cell < 0 || cell >= s.Grid.CellCount)
+        return;
+    const BusyCursor busy;
+    std::shared_ptr<const CellLookup> keep;
+    const std::uint32_t* lookup = LookupTable(s.Grid, keep);
+    // Shift takes away a cell that shows marked pixels, and adds any other.
+    const bool on = !shift || !s.MarkedCells.Holds(cell);
+    if (!shift) {
+        s.Marks.Clear();
+        wholeCells_ = true;
+    }
+    s.Marks.SetCell(cell, s.Grid.Resolution, lookup, on);
+    if (wholeCells_)
+        CountWholeCells({cell}, on, !shift);
+    else
+        Recount();
     Show();
 }
 
+void PhotoExplorer::MarkCells(const std::vector<std::int32_t>& cells) {
+    AppState& s = app_.State;
+    if (!s.SceneReady)
+        return;
+    const BusyCursor busy;
+    std::shared_ptr<const CellLookup> keep;
+    s.Marks.Clear();
+    s.Marks.SetCells(cells, s.Grid.Resolution, LookupTable(s.Grid, keep), true);
+    wholeCells_ = true;
+    CountWholeCells(cells, true, true);
+    Show();
+}
+
+// Marks that are whole cells of the grid hold exactly the pixels the grid
+// counted in them: no pass over the photo.
+void PhotoExplorer::CountWholeCells(const std::vector<std::int32_t>& cells, bool on, bool fresh) {
+    AppState& s = app_.State;
+    const std::vector<std::uint32_t>& counted = s.GridCounts.perCell;
+    MarkedCounts& marked = s.MarkedCells;
+    if (fresh || marked.perCell.size() != counted.size()) {
+        marked.perCell.assign(counted.size(), 0);
+        marked.total = 0;
+    }
+    for (const std::int32_t cell : cells) {
+        if (cell < 0 || std::size_t(cell) >= counted.size())
+            continue;
+        std::uint32_t& held = marked.perCell[std::size_t(cell)];
+        marked.total -= held;
+        held = on ? counted[std::size_t(cell)] : 0;
+        marked.total += held;
+    }
+    OutlineMarkedCells();
+}
+
 void PhotoExplorer::ClearMarks() {
-    app_.State.Marks.clear();
+    app_.State.Marks.Clear();
+    Recount();
     Show();
 }
 
@@ -107,31 +171,62 @@ void PhotoExplorer::PhotoLoading(const QString& path, const QSize& size) {
     AppState& s = app_.State;
     if (path != loadedPath_ || !s.Region.FitsIn(size.width(), size.height()))
         s.Region = PhotoRegion();
-    s.Marks.clear();
+    s.Marks.Clear();
     loadedPath_ = path;
 }
 
-void PhotoExplorer::SceneRebuilt() { ClearMarks(); }
+void PhotoExplorer::SceneRebuilt() {
+    emit GridRebuilt();
+    Recount();
+    Show();
+}
+
+void PhotoExplorer::Recount() {
+    AppState& s = app_.State;
+    const ColorGrid& grid = s.Grid;
+    // A grid made since the marks were: their colours may cut its cells.
+    wholeCells_ = s.Marks.Empty();
+    if (s.Marks.Empty() || grid.Resolution < 2 || viewer_->Bitmap().isNull()) {
+        s.MarkedCells = MarkedCounts();
+    } else {
+        PixelView view = ViewOf(viewer_->Bitmap());
+        if (s.Region.FitsIn(view.width, view.height))
+            view = RegionView(view, s.Region);
+        std::shared_ptr<const CellLookup> keep;
+        s.MarkedCells = CountMarked(view, s.Marks, grid.Resolution, LookupTable(grid, keep));
+    }
+    OutlineMarkedCells();
+}
+
+void PhotoExplorer::OutlineMarkedCells() {
+    AppState& s = app_.State;
+    SceneModel& scene = app_.Form4->Scene;
+    if (s.MarkedCells.total == 0) {
+        if (!scene.Outlines().empty())
+            scene.SetOutlines({});
+    } else {
+        scene.SetOutlines(MarkOutlines(s.Grid, scene, s.BuiltCubes, s.MarkedCells.perCell));
+    }
+    app_.Form4->Viewport3D1->Redraw();
+    emit MarksChanged();
+}
 
 void PhotoExplorer::Show() {
     const AppState& s = app_.State;
     const PhotoRegion& region = s.Region;
     viewer_->SetOutline(region.IsEmpty() ? QRect() : QRect(region.X, region.Y, region.Width, region.Height));
-    const bool anyMarked = std::find(s.Marks.begin(), s.Marks.end(), 1) != s.Marks.end();
+    const bool anyMarked = !s.Marks.Empty();
     if (anyMarked && !viewer_->Bitmap().isNull()) {
-        // The grid counted the region's pixels: its counts are the marked pixels'.
-        marked_ = MarkedPixels(s.Marks, s.GridCounts.perCell);
-        // Painted at the size it is shown, whenever that changes, from the photo and marks as they are now.
-        viewer_->SetShownInstead([this, marks = s.Marks, region](QSize size) {
+        // Painted at the size it is shown, whenever that changes, from the photo and marks as they are then.
+        viewer_->SetShownInstead([this](QSize size, QRect source) {
             const BusyCursor busy;
+            const AppState& s = app_.State;
             QImage painted(size, QImage::Format_ARGB32);
-            const ColorGrid& grid = app_.State.Grid;
-            const auto lookup = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
             const PixelView shown = ViewOf(viewer_->Shown());
             if (!painted.isNull())
-                PaintMarkedView(ViewOf(viewer_->Bitmap()), region.IsEmpty() ? nullptr : &region, marks, grid.Resolution,
-                                Dimmed, size.width(), size.height(), painted.bits(), painted.bytesPerLine(),
-                                lookup ? lookup->Table() : nullptr, &shown);
+                PaintMarkedView(ViewOf(viewer_->Bitmap()), {source.x(), source.y(), source.width(), source.height()},
+                                s.Region.IsEmpty() ? nullptr : &s.Region, s.Marks, Dimmed, size.width(),
+                                size.height(), painted.bits(), painted.bytesPerLine(), &shown);
             return painted;
         });
     } else if (viewer_->ShowsInstead()) {
@@ -141,7 +236,7 @@ void PhotoExplorer::Show() {
     if (!region.IsEmpty())
         texts << RegionText(region);
     if (anyMarked)
-        texts << MarkedText(marked_, s.GridCounts.total);
+        texts << MarkedText(s.MarkedCells.total, s.GridCounts.total);
     text_ = texts.join(QStringLiteral("   "));
     viewer_->SetCaption(text_);
     ShowStatus();

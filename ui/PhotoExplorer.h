@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <QObject>
 #include <QPointF>
@@ -12,8 +13,10 @@ class QSize;
 
 // The main window's side of asking the distribution questions: a rectangle
 // dragged on the photo becomes the region whose colours the 3D view counts,
-// and the cells clicked in the 3D view show their pixels in the photo, every
-// other pixel dimmed. The region and the marks live in the program's state.
+// and the colours marked (by a click on a shape, on a pixel, or rows of the
+// table of cells) show their pixels in the photo, every other pixel dimmed,
+// and outlines about their cells' shapes. The region and the marks live in
+// the program's state.
 class PhotoExplorer : public QObject {
     Q_OBJECT
 public:
@@ -22,17 +25,27 @@ public:
     // A click in the 3D view on a cell's shape, or on empty space (-1); with
     // Shift the cell is added or taken away.
     void ShapeClicked(std::int32_t cell, bool shift);
+    // A click on the photo's pixel (px, py): as a click on its cell's shape.
+    void PixelClicked(std::int32_t px, std::int32_t py, bool shift);
+    // The marks become the colours of these cells of the grid (none: no marks).
+    void MarkCells(const std::vector<std::int32_t>& cells);
     // View > Whole photo (Esc): the region goes, or the marks when there is none.
     void WholePhoto();
     // Before the photo at path, of that size, is counted: the region stays
-    // for the same photo while it fits, and goes for another. A photo that
-    // fails to load comes to nothing here: the old one stays, and with it
-    // its region, marks and their texts.
+    // for the same photo while it fits, and goes for another, as the marks
+    // do. A photo that fails to load comes to nothing here: the old one
+    // stays, and with it its region, marks and their texts.
     void PhotoLoading(const QString& path, const QSize& size);
-    // After every rebuild: the marks were for the scene that is gone.
+    // After every rebuild: the marks stay, counted in the new grid.
     void SceneRebuilt();
     // The region and the marks in words: "Region W x H at X,Y   Marked: ...".
     QString Text() const;
+
+signals:
+    // A rebuild made a new grid (its marks follow).
+    void GridRebuilt();
+    // The marks, or the cells that hold them, changed.
+    void MarksChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,8 +53,16 @@ protected:
 private:
     void DragStarted(double x, double y);
     void Dragged(double x, double y);
-    void DragFinished(double x, double y);
+    void DragFinished(double x, double y, Qt::KeyboardModifiers modifiers);
+    void MarkCell(std::int32_t cell, bool shift);
     void ClearMarks();
+    // Counts the marked colours' pixels in the grid, and outlines their cells.
+    void Recount();
+    // The same for marks made of these cells of the grid, added or taken away
+    // (fresh: the only ones).
+    void CountWholeCells(const std::vector<std::int32_t>& cells, bool on, bool fresh);
+    // The 3D view's outlines about the cells that hold marked pixels.
+    void OutlineMarkedCells();
     // Shows the region's outline, the marked pixels and the status text.
     void Show();
     void ShowStatus();
@@ -52,6 +73,7 @@ private:
     QString loadedPath_;
     QPointF dragStart_;
     bool dragging_ = false;
-    std::uint64_t marked_ = 0;
+    // The marks are whole cells of the grid shown (none are).
+    bool wholeCells_ = true;
     QString text_;
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "AppContext.h"
+#include "CellsWindow.h"
 #include "Error.h"
 #include "FolderImages.h"
 #include "Paths.h"
@@ -90,6 +91,18 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     connect(BrowseEveryItem, &QAction::toggled, this, [this](bool on) { app_.State.BrowseEveryFormat = on; });
     connect(WholePhotoItem, &QAction::triggered, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
+    // The photo's zoom, about the view's middle; Ctrl+= is Ctrl++ without Shift.
+    ZoomInItem->setShortcuts({ZoomInItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    const std::pair<QAction*, void (ImageViewer::*)()> zooms[] = {{ZoomInItem, &ImageViewer::ZoomIn},
+                                                                  {ZoomOutItem, &ImageViewer::ZoomOut},
+                                                                  {ActualPixelsItem, &ImageViewer::ActualPixels},
+                                                                  {FitPhotoItem, &ImageViewer::BestFit}};
+    for (const auto& [item, zoom] : zooms)
+        connect(item, &QAction::triggered, this,
+                [this, zoom = zoom] { RunGuarded(app_.dialogs, this, [&] { (ImageViewer1->*zoom)(); }); });
+    connect(ImageViewer1, &ImageViewer::PlacementChanged, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { PhotoPlaced(); }); });
+    connect(CellsItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowCells));
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
     connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer2Timer));
     const struct {
@@ -180,7 +193,26 @@ void TForm1::LoadImageExecute() {
     ProfileLabel->setText(ProfileText(s.PhotoProfile->StatusText()));
 }
 
-void TForm1::FormResize() { ImageViewer1->BestFit(); }
+// A photo looked at closely stays at its zoom while the window changes size.
+void TForm1::FormResize() {
+    if (ImageViewer1->Placement().Fitted())
+        ImageViewer1->BestFit();
+}
+
+void TForm1::PhotoPlaced() {
+    ZoomLabel->setText(ImageViewer1->Bitmap().isNull() ? QString() : ZoomText(ImageViewer1->Placement().Percent()));
+    const QPoint pointer = ImageViewer1->mapFromGlobal(QCursor::pos());
+    if (ImageViewer1->rect().contains(pointer))
+        ImageViewer1MouseMove(pointer.x(), pointer.y());
+}
+
+void TForm1::ShowCells() {
+    if (!CellsView)
+        CellsView = new CellsWindow(app_, this);
+    CellsView->show();
+    CellsView->raise();
+    CellsView->activateWindow();
+}
 
 void TForm1::Timer1Timer() {
     if (!app_.State.SceneReady)
@@ -229,9 +261,17 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
     if (!s.SceneReady)
         return;
     const QImage& bitmap = ImageViewer1->Bitmap();
-    const std::optional<PixelReading> reading =
-        ReadPixelUnder(*s.ImageFit, ViewOf(bitmap), ImageViewer1->width(), ImageViewer1->height(),
-                       static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    // Fitted, the described mapping; at a zoom, the pixel whose square is under the pointer.
+    std::optional<PixelReading> reading;
+    if (ImageViewer1->Placement().Fitted()) {
+        reading = ReadPixelUnder(*s.ImageFit, ViewOf(bitmap), ImageViewer1->width(), ImageViewer1->height(),
+                                 static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    } else {
+        std::int32_t px, py;
+        ImageViewer1->PixelAt(x, y, px, py);
+        if (px >= 0 && py >= 0 && px < bitmap.width() && py < bitmap.height())
+            reading = PixelReading{px, py, reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px]};
+    }
     readingIsCurrent_ = reading.has_value();
     if (!reading)
         return;

@@ -8,6 +8,7 @@
 
 struct AppContext;
 struct Vec3f;
+class CellsWindow;
 class PhotoExplorer;
 class QTimer;
 class TrackBar;
@@ -30,6 +31,8 @@ public:
     Timer* Timer2;
     // Regions of the photo and the pixels of cells marked in the 3D view.
     PhotoExplorer* Explorer;
+    // View > Cells: made when first asked for.
+    CellsWindow* CellsView = nullptr;
 
     void MenuItem2Click();  // File > Open, and the Open button
     // What File > Open does once a photo is chosen (also a dropped photo).
@@ -49,6 +52,7 @@ public:
     void MenuItem35Click();  // Slide show > Start
     void MenuItem56Click();  // Slide show > Stop
     void ImageViewer1MouseMove(double x, double y);
+    void ShowCells();  // View > Cells
 
     void MenuItem64Click();  // File > History
     void MenuItem16Click();  // View > Rotate > Axis X > Increase
@@ -108,6 +112,8 @@ private:
     void ChooseColourSpace(ColorSpace space);
 
     void EndStatusNotice();
+    // After a zoom or a pan: the zoom in the status bar, the reading under the pointer.
+    void PhotoPlaced();
 
     AppContext& app_;
     bool readingIsCurrent_ = false;

@@ -125,6 +125,7 @@ void TForm4::Rebuild() {
 
 void TForm4::DeleteSpheresExecute() {
     DeleteSpheres(app_.State.Grid, Scene, app_.State.BuiltCubes);
+    Scene.SetOutlines({});
     Viewport3D1->Redraw();
 }
 

@@ -45,38 +45,6 @@ PixelView RegionView(const PixelView& photo, const PhotoRegion& region) {
     return v;
 }
 
-void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const CellMarks& marks,
-                     std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup, const PixelView* shown) {
-    const PixelView& colours = shown && shown->hasPixels() ? *shown : photo;
-    const auto n = static_cast<std::uint32_t>(resolution);
-    if (!photo.hasPixels() || marks.size() < std::size_t(n) * n * n)
-        return;
-    const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
-    BoxScale(photo.width, photo.height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
-        const Argb* pixels = photo.row(y);
-        const Argb* drawn = colours.row(y);
-        std::fill(row.begin(), row.end(), dim);
-        if (y < inside.Y || y >= inside.Y + inside.Height)
-            return row.data();
-        thread_local std::vector<std::uint8_t> on;
-        on.resize(std::size_t(inside.Width));
-        MarkRow(pixels + inside.X, 0, inside.Width, marks.data(), n, lookup, on.data());
-        for (std::int32_t i = 0; i < inside.Width; ++i)
-            if (on[i])
-                row[inside.X + i] = drawn[inside.X + i];
-        return row.data();
-    });
-}
-
-std::uint64_t MarkedPixels(const CellMarks& marks, const std::vector<std::uint32_t>& perCell) {
-    std::uint64_t total = 0;
-    for (std::size_t c = 0; c < std::min(marks.size(), perCell.size()); ++c)
-        if (marks[c])
-            total += perCell[c];
-    return total;
-}
-
 std::uint64_t MarkMask(const PixelView& photo, const CellMarks& marks, std::int32_t resolution, std::uint8_t* out,
                        std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup) {
     const auto n = static_cast<std::uint32_t>(resolution);

@@ -23,23 +23,9 @@ PhotoRegion RegionBetween(std::int32_t x0, std::int32_t y0, std::int32_t x1, std
 // The region's pixels in place; the region must fit the photo.
 PixelView RegionView(const PixelView& photo, const PhotoRegion& region);
 
-// Cells chosen by number: one flag a cell of the grid. The functions below
-// find a pixel's cell in RGB, or through a colour space's lookup when given.
+// Cells chosen by number: one flag a cell of the grid. MarkMask finds a
+// pixel's cell in RGB, or through a colour space's lookup when given.
 using CellMarks = std::vector<std::uint8_t>;
-
-// The photo with its marked pixels, scaled to width x height and painted into
-// out (32-bit ARGB rows): a pixel inside the region (anywhere without one)
-// whose cell is marked keeps its colour (as shown, where shown gives the
-// photo's pixels as drawn), every other pixel becomes dim; each pixel of out
-// is the mean of the photo's pixels it covers (or the one under it, where
-// out is larger), so nothing of the full-size picture is made.
-void PaintMarkedView(const PixelView& photo, const PhotoRegion* region, const CellMarks& marks,
-                     std::int32_t resolution, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const std::uint32_t* lookup = nullptr,
-                     const PixelView* shown = nullptr);
-
-// How many pixels the marked cells hold, by the grid's raw counts.
-std::uint64_t MarkedPixels(const CellMarks& marks, const std::vector<std::uint32_t>& perCell);
 
 // 8-bit rows of the photo's size: 255 where the pixel's cell is marked, 0
 // elsewhere. Returns the number of 255s.

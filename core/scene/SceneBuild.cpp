@@ -1,10 +1,11 @@
 #include "SceneBuild.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "ColorCount.h"
-#include <exception>
 
 ShapeLook ComputeLook(double scaleValue, std::int32_t resolution, double diffuseLevel, double specularLevel) {
     ShapeLook look;
@@ -150,6 +151,25 @@ void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& sc
             }
         }
     }
+}
+
+std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene, std::int32_t builtCubes,
+                                  const std::vector<std::uint32_t>& held) {
+    std::vector<Outline> outlines;
+    if (!grid.Cells)
+        return outlines;
+    const std::size_t cells = std::min(held.size(), std::size_t(std::max(grid.CellCount, 0)));
+    for (std::size_t p = 0; p < cells; ++p) {
+        const ColorCell& cell = grid.Cells[p];
+        const SceneHandle handle = builtCubes ? cell.Cube : cell.Sphere;
+        if (held[p] == 0 || cell.Count <= 0 || handle == NoHandle)
+            continue;
+        const Shape& shape = scene.ShapeAt(handle);
+        const float size = shape.Scale.X;
+        outlines.push_back({shape.Kind, shape.Position, size * 1.1f + 1.0f, 0xFF000000u});
+        outlines.push_back({shape.Kind, shape.Position, size * 1.25f + 2.5f, 0xFFFFFFFFu});
+    }
+    return outlines;
 }
 
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,

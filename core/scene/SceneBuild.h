@@ -58,6 +58,12 @@ void ShowSpaceAxes(SceneModel& scene, ColorSpace space);
 void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& scene, std::int32_t useCubes,
                  const ShapeLook& look, const std::function<void(const QString&)>& reportCell);
 
+// Wire outlines about the shapes of the cells that hold marked pixels
+// (held[cell] > 0): a dark one close about each shape and a light one
+// further out, so that a mark shows on any background and beside any colour.
+std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene, std::int32_t builtCubes,
+                                  const std::vector<std::uint32_t>& held);
+
 // X, Y or Z of axis index i at resolution n: i * 256 / (n - 1) - 128.
 inline float AxisPosition(std::int32_t i, std::int32_t resolution) {
     return static_cast<float>(i * 256.0 / (resolution - 1) - 128.0);

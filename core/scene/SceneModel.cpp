@@ -32,6 +32,11 @@ SceneModel::SceneModel() {
     Cylinder3 = {0xFF0000FFu, {-128, -128, 0}, {90, 0, 0}};
 }
 
+void SceneModel::SetOutlines(std::vector<Outline> outlines) {
+    outlines_ = std::move(outlines);
+    ++revision_;
+}
+
 SceneHandle SceneModel::CreateMaterial() {
     SceneHandle h;
     if (!freeMaterials_.empty()) {

@@ -56,6 +56,15 @@ struct AxisCylinder {
     float Thickness = 0.5f;
 };
 
+// A wire shape of one colour drawn around a place: a cube's twelve edges or
+// a sphere's three great circles, of that edge or diameter.
+struct Outline {
+    ShapeKind Kind = ShapeKind::Sphere;
+    Vec3f Position;
+    float Size = 1.0f;
+    Argb Color = 0xFF000000u;
+};
+
 // Thin lines of one colour, each from Ends[2i] to Ends[2i + 1].
 struct LineSet {
     Argb Color = 0xFF8C8C8Cu;
@@ -81,6 +90,10 @@ public:
     std::vector<AxisCylinder> SpaceAxes;
     // The box's edges, when the view shows its frame: one draw for all.
     LineSet Frame;
+
+    // Wire shapes drawn with the shapes: marked cells, compared photos.
+    const std::vector<Outline>& Outlines() const { return outlines_; }
+    void SetOutlines(std::vector<Outline> outlines);
 
     SceneHandle CreateMaterial();
     void DestroyMaterial(SceneHandle material);
@@ -117,6 +130,7 @@ private:
         return h >= 0 && static_cast<std::size_t>(h) < materials_.size() && materialAlive_[h] ? materials_[h] : fallback;
     }
 
+    std::vector<Outline> outlines_;
     std::vector<Shape> shapes_;
     std::vector<char> shapeAlive_;
     std::vector<SceneHandle> freeShapes_;

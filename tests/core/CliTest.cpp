@@ -14,35 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "ColorSpace.h"
 #include "ColorGrid.h"
 #include "JpegFiles.h"
 #include "PhotoLoader.h"
 #include "PhotoFiles.h"
 
-namespace {
-
-struct CliRun {
-    int exitCode;
-    QString out, err;
-};
-
-// Runs the tool as a server or an ssh session would: no display at all.
-CliRun Cli(const QStringList& args, const QStringList& extraEnvironment = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(display));
-    for (const QString& setting : extraEnvironment)
-        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KELVARO_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-}  // namespace
 
 TEST(Cli, GridPrintsTheOccupiedCells) {
     QTemporaryDir dir;
@@ -198,16 +176,6 @@ TEST(Cli, TheLightnessAxisShowsOnEveryGrey) {
         }
 }
 
-// The pixel count of each cell in the tool's grid CSV.
-std::map<int, quint64> GridOf(const QString& csv) {
-    std::map<int, quint64> cells;
-    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList f = lines[i].split(',');
-        cells[f[0].toInt()] = f[4].toULongLong();
-    }
-    return cells;
-}
 
 // A JPEG whose profile is Display P3: its pure red lands in the CIELAB cell
 // of P3's red as published (XYZ 0.4865709, 0.2289746, 0 under D65), not in

@@ -54,52 +54,6 @@ TEST(PhotoMarks, MaskCountsWhatTheGridCounts) {
     }
 }
 
-// Marked pixels keep their colour inside the region; everything else is dim.
-TEST(PhotoMarks, PaintedViewKeepsOnlyTheMarkedPixelsOfTheRegion) {
-    const QImage photo = photofiles::Noise(120, 80).convertToFormat(QImage::Format_ARGB32);
-    const std::int32_t n = 10;
-    const std::int32_t cell = CellIndex(photo.pixel(60, 40), n);
-    const PhotoRegion region{30, 20, 50, 35};
-    const CellMarks marks = Marking(n, {cell});
-    for (const PhotoRegion* r : {static_cast<const PhotoRegion*>(nullptr), &region}) {
-        QImage out(photo.size(), QImage::Format_ARGB32);
-        PaintMarkedView(ViewOf(photo), r, marks, n, 0xFF202020u, 120, 80, out.bits(), out.bytesPerLine());
-        std::uint64_t kept = 0;
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x) {
-                const bool inside = !r || (x >= r->X && x < r->X + r->Width && y >= r->Y && y < r->Y + r->Height);
-                const bool on = inside && CellIndex(photo.pixel(x, y), n) == cell;
-                kept += on;
-                ASSERT_EQ(out.pixel(x, y), on ? photo.pixel(x, y) : 0xFF202020u) << x << "," << y;
-            }
-        EXPECT_GT(kept, 0u);
-        if (!r) {
-            EXPECT_EQ(kept, MarkedPixels(marks, CountCells(ViewOf(photo), n).perCell));
-        }
-    }
-}
-
-// Shown smaller, a pixel is the mean of those it covers; shown larger, the one under it.
-TEST(PhotoMarks, PaintedViewAtTheSizeShown) {
-    QImage photo(6, 4, QImage::Format_ARGB32);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            photo.setPixel(x, y, x < 3 ? 0xFFFF0000u : 0xFF0000FFu);
-    photo.setPixel(0, 0, 0xFF00FF00u);  // one pixel of another cell in the first 3 x 2 block
-    const std::int32_t n = 10;
-    const CellMarks marks = Marking(n, {CellIndex(0xFFFF0000u, n)});
-    QImage small(2, 2, QImage::Format_ARGB32);
-    PaintMarkedView(ViewOf(photo), nullptr, marks, n, 0xFF000000u, 2, 2, small.bits(), small.bytesPerLine());
-    EXPECT_EQ(small.pixel(0, 0), 0xFFD50000u);  // five red, one dimmed: 5 * 255 / 6, rounded
-    EXPECT_EQ(small.pixel(0, 1), 0xFFFF0000u);
-    EXPECT_EQ(small.pixel(1, 0), 0xFF000000u);
-    QImage large(12, 8, QImage::Format_ARGB32);
-    PaintMarkedView(ViewOf(photo), nullptr, marks, n, 0xFF000000u, 12, 8, large.bits(), large.bytesPerLine());
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(large.pixel(x, y), photo.pixel(x / 2, y / 2) == 0xFFFF0000u ? 0xFFFF0000u : 0xFF000000u);
-}
-
 // A region's grid is the grid of the photo cropped to it.
 TEST(PhotoRegion, GridEqualsTheCroppedPhotosGrid) {
     const QImage photo = photofiles::Noise(203, 151).convertToFormat(QImage::Format_ARGB32);

@@ -27,15 +27,6 @@ class ExploreWindowTest : public ProgramTest {
     TForm1* f1 = nullptr;
     TForm4* f4 = nullptr;
 
-    // Four flat colours in quarters of different sizes.
-    static QImage Quarters() {
-        QImage image(80, 60, QImage::Format_ARGB32);
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 80; ++x)
-                image.setPixel(x, y, x < 20 ? 0xFFFF0000u : x < 50 ? 0xFF00FF00u : y < 30 ? 0xFF0000FFu : 0xFFFFFFFFu);
-        return image;
-    }
-
     void Load(const QImage& photo, const QString& name = QStringLiteral("quarters.png")) {
         const QString path = dir->filePath(name);
         QVERIFY(SavePng(photo, path));
@@ -153,7 +144,7 @@ private slots:
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!viewer->ShowsInstead());
         QCOMPARE(f1->Explorer->Text(), QString());
-        // A drag is no click; Esc and a rebuild clear the marks too.
+        // A drag is no click; Esc clears the marks too, a rebuild keeps them.
         QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
         const QPoint start = CornerOf(0xFFFFFFFFu);
@@ -167,7 +158,8 @@ private slots:
         QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
         QVERIFY(viewer->ShowsInstead());
         f4->Action1Execute();
-        QVERIFY(!viewer->ShowsInstead());
+        QVERIFY(viewer->ShowsInstead());
+        QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
     }
 
     void aRegionHasItsOwnDistribution() {
@@ -201,12 +193,16 @@ private slots:
         QCOMPARE(app->State.GridCounts.total, 750u);
         f1->MenuItem54->trigger();  // Update: the same photo again
         QCOMPARE(app->State.Region, region);
+        // A click marks the white pixel's colours, none of them in the region.
         QTest::mouseClick(viewer, Qt::LeftButton, {}, viewPoint(70, 50));
         QCOMPARE(app->State.Region, region);
-        // Esc: the whole photo again.
+        QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10   Marked: 0 pixels (0.00%)"));
+        // Esc: the whole photo again, with its white pixels marked; Esc again, no marks.
         Esc(f1);
         QVERIFY(app->State.Region.IsEmpty());
         QCOMPARE(app->State.GridCounts.total, 4800u);
+        QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 900 pixels (18.75%)"));
+        Esc(f1);
         QCOMPARE(f1->Explorer->Text(), QString());
         // A region, then another photo: the region goes.
         QTest::mousePress(viewer, Qt::LeftButton, {}, viewPoint(0, 0));

@@ -71,9 +71,10 @@ private slots:
               "Whole photo=Esc", "RGB=Ctrl+1", "HSV=Ctrl+2", "CIELAB=Ctrl+3", "Oklab=Ctrl+4",
               "Save view as PNG...=Ctrl+Shift+S", "Export cells as CSV...=Ctrl+E", "Copy colour code=Ctrl+Shift+C",
               "Frame and axis names=Ctrl+G", "Fixed background=Ctrl+B", "Size legend=Ctrl+K", "Fit whole cube=Ctrl+0",
-              "Browse every photo format=Ctrl+Shift+A"})
+              "Browse every photo format=Ctrl+Shift+A", "Zoom in=Ctrl++", "Zoom out=Ctrl+-",
+              "Actual pixels=Ctrl+Alt+1", "Fit photo=Ctrl+Alt+0", "Cells=Ctrl+T"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 53);
+        QCOMPARE(seen.size(), 58);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

@@ -19,6 +19,14 @@ QImage Filled(int width, int height, quint32 argb) {
     return image;
 }
 
+QImage Quarters() {
+    QImage image(80, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            image.setPixel(x, y, x < 20 ? 0xFFFF0000u : x < 50 ? 0xFF00FF00u : y < 30 ? 0xFF0000FFu : 0xFFFFFFFFu);
+    return image;
+}
+
 }  // namespace testsupport
 
 TestProgram::TestProgram() { Restart(); }

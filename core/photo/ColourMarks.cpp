@@ -1,0 +1,124 @@
+#include "ColourMarks.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+
+#include "ColorCount.h"
+#include "ColorGrid.h"
+#include "PhotoMarks.h"
+#include "PictureScale.h"
+
+namespace {
+
+constexpr std::size_t Words = (std::size_t(1) << 24) / 64;
+
+// Sets or clears the bits of colours first .. last (within one word row).
+void SetRange(std::uint64_t* bits, std::uint32_t first, std::uint32_t last, bool on) {
+    for (std::uint32_t c = first; c <= last;) {
+        const std::uint32_t word = c >> 6, from = c & 63, to = std::min<std::uint32_t>(63, from + (last - c));
+        const std::uint64_t mask = (to == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to + 1)) - 1) &
+                                   ~((std::uint64_t(1) << from) - 1);
+        bits[word] = on ? bits[word] | mask : bits[word] & ~mask;
+        c += to - from + 1;
+    }
+}
+
+}  // namespace
+
+void ColourMarks::Clear() {
+    bits_.clear();
+    count_ = 0;
+}
+
+void ColourMarks::SetCells(const std::vector<std::int32_t>& cells, std::int32_t n, const std::uint32_t* lookup,
+                           bool on) {
+    const std::size_t cellCount = std::size_t(n) * n * n;
+    if (cells.empty())
+        return;
+    if (bits_.empty()) {
+        if (!on)
+            return;
+        bits_.assign(Words, 0);
+    }
+    std::uint64_t* bits = bits_.data();
+    if (!lookup) {
+        // RGB: boxes of red, green and blue ranges.
+        for (const std::int32_t cell : cells) {
+            if (cell < 0 || std::size_t(cell) >= cellCount)
+                continue;
+            const std::int32_t i = cell / (n * n), j = cell / n % n, k = cell % n;
+            for (std::int32_t r = ChannelLow(i, n); r <= ChannelHigh(i, n); ++r)
+                for (std::int32_t g = ChannelLow(j, n); g <= ChannelHigh(j, n); ++g) {
+                    const std::uint32_t row = std::uint32_t(r) << 16 | std::uint32_t(g) << 8;
+                    SetRange(bits, row + std::uint32_t(ChannelLow(k, n)), row + std::uint32_t(ChannelHigh(k, n)), on);
+                }
+        }
+    } else {
+        // Every colour the lookup puts in one of them; a red a band, so no word is shared.
+        std::vector<std::uint8_t> chosen(cellCount, 0);
+        for (const std::int32_t cell : cells)
+            if (cell >= 0 && std::size_t(cell) < cellCount)
+                chosen[std::size_t(cell)] = 1;
+        ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
+            for (std::uint32_t c = std::uint32_t(r0) << 16; c < std::uint32_t(r1) << 16; c += 64) {
+                std::uint64_t word = 0;
+                for (std::uint32_t b = 0; b < 64; ++b)
+                    word |= std::uint64_t(chosen[lookup[c + b]]) << b;
+                bits[c >> 6] = on ? bits[c >> 6] | word : bits[c >> 6] & ~word;
+            }
+        });
+    }
+    count_ = 0;
+    for (const std::uint64_t w : bits_)
+        count_ += std::uint64_t(std::popcount(w));
+}
+
+MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::int32_t n, const std::uint32_t* lookup) {
+    MarkedCounts result;
+    result.perCell.assign(std::size_t(n) * n * n, 0);
+    if (marks.Empty() || !view.hasPixels())
+        return result;
+    std::mutex merging;
+    ForRowBands(view.height, PixelTotal(view.width, view.height), [&](std::int32_t y0, std::int32_t y1) {
+        // Marked pixels are few: their cells are kept as they come.
+        std::vector<std::uint32_t> cells;
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const Argb* row = view.row(y);
+            for (std::int32_t x = 0; x < view.width; ++x)
+                if (marks.Has(row[x]))
+                    cells.push_back(lookup ? lookup[row[x] & 0xFFFFFFu] : std::uint32_t(CellIndex(row[x], n)));
+        }
+        const std::lock_guard<std::mutex> lock(merging);
+        for (const std::uint32_t c : cells)
+            ++result.perCell[c];
+        result.total += cells.size();
+    });
+    return result;
+}
+
+void PaintMarkedView(const PixelView& photo, const PhotoRegion& source, const PhotoRegion* region,
+                     const ColourMarks& marks, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
+                     std::ptrdiff_t outBytesPerLine, const PixelView* shown) {
+    if (!photo.hasPixels() || !source.FitsIn(photo.width, photo.height))
+        return;
+    const PixelView& colours = shown && shown->hasPixels() ? *shown : photo;
+    const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
+    // Columns and rows of the source, in the photo.
+    const std::int32_t x0 = std::max(inside.X, source.X), x1 = std::min(inside.X + inside.Width, source.X + source.Width);
+    BoxScale(source.Width, source.Height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
+        const std::int32_t py = source.Y + y;
+        const Argb* pixels = photo.row(py);
+        const Argb* drawn = colours.row(py);
+        if (py < inside.Y || py >= inside.Y + inside.Height || x1 <= x0) {
+            std::fill(row.begin(), row.end(), dim);
+            return row.data();
+        }
+        Argb* to = row.data();
+        std::fill(to, to + (x0 - source.X), dim);
+        for (std::int32_t x = x0; x < x1; ++x)
+            to[x - source.X] = marks.Has(pixels[x]) ? drawn[x] : dim;
+        std::fill(to + (x1 - source.X), to + source.Width, dim);
+        return row.data();
+    });
+}
