@@ -174,7 +174,6 @@ void SceneRenderer::Upload(const SceneModel& scene) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     sphereCount_ = int(spheres.size());
     cubeCount_ = int(cubes.size());
-    outlines_->Upload(scene.Outlines());
     uploadedRevision_ = scene.Revision();
     uploadedScene_ = &scene;
 }
@@ -196,8 +195,14 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     glClearColor(bg[0], bg[1], bg[2], transparent ? 0.0f : 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (uploadedScene_ != &scene || uploadedRevision_ != scene.Revision())
+    if (uploadedScene_ != &scene || uploadedRevision_ != scene.Revision()) {
         Upload(scene);
+        uploadedOutlines_ = ~scene.OutlinesRevision();
+    }
+    if (uploadedOutlines_ != scene.OutlinesRevision()) {
+        outlines_->Upload(scene.Outlines());
+        uploadedOutlines_ = scene.OutlinesRevision();
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -88,5 +88,6 @@ private:
     unsigned sphereInstances_ = 0, cubeInstances_ = 0;
     int sphereCount_ = 0, cubeCount_ = 0, cylinderVertices_ = 0;
     std::uint64_t uploadedRevision_ = ~std::uint64_t(0);
+    std::uint64_t uploadedOutlines_ = ~std::uint64_t(0);
     const SceneModel* uploadedScene_ = nullptr;
 };

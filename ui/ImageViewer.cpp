@@ -87,7 +87,9 @@ QRect ImageViewer::FittedRect() const {
 }
 
 void ImageViewer::PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const {
-    placement_.PixelAt(std::int32_t(x), std::int32_t(y), px, py);
+    // Zoomed, the pixel drawn at the centre of the screen pixel the point is on.
+    const double half = placement_.Fitted() ? 0.0 : 0.5 / devicePixelRatioF();
+    placement_.PixelAt(x + half, y + half, px, py);
 }
 
 void ImageViewer::BestFit() {
@@ -119,24 +121,32 @@ void ImageViewer::ActualPixels() {
 }
 
 void ImageViewer::Place() {
-    placement_.SetSizes(bitmap_.width(), bitmap_.height(), width(), height());
-    const QRectF r = placement_.PhotoRect();
-    const bool wide = !placement_.Fitted() && r.width() > width();
-    const bool tall = !placement_.Fitted() && r.height() > height();
+    // The scroll bars take their room from the view: the last row and column
+    // stay in reach. One bar can make the other needed.
     const int thickness = horizontal_->sizeHint().height();
+    const double zoom = placement_.Zoom();
+    const bool zoomed = !placement_.Fitted();
+    bool wide = false, tall = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        wide = zoomed && bitmap_.width() * zoom > width() - (tall ? thickness : 0);
+        tall = zoomed && bitmap_.height() * zoom > height() - (wide ? thickness : 0);
+    }
+    const int viewWidth = width() - (tall ? thickness : 0), viewHeight = height() - (wide ? thickness : 0);
+    placement_.SetSizes(bitmap_.width(), bitmap_.height(), viewWidth, viewHeight);
+    const QRectF r = placement_.PhotoRect();
     const QSignalBlocker quietH(horizontal_), quietV(vertical_);
     horizontal_->setVisible(wide);
     vertical_->setVisible(tall);
     if (wide) {
-        horizontal_->setGeometry(0, height() - thickness, width() - (tall ? thickness : 0), thickness);
-        horizontal_->setRange(0, int(std::ceil(r.width() - width())));
-        horizontal_->setPageStep(width());
+        horizontal_->setGeometry(0, height() - thickness, viewWidth, thickness);
+        horizontal_->setRange(0, int(std::ceil(r.width() - viewWidth)));
+        horizontal_->setPageStep(viewWidth);
         horizontal_->setValue(int(std::lround(-r.x())));
     }
     if (tall) {
-        vertical_->setGeometry(width() - thickness, 0, thickness, height() - (wide ? thickness : 0));
-        vertical_->setRange(0, int(std::ceil(r.height() - height())));
-        vertical_->setPageStep(height());
+        vertical_->setGeometry(width() - thickness, 0, thickness, viewHeight);
+        vertical_->setRange(0, int(std::ceil(r.height() - viewHeight)));
+        vertical_->setPageStep(viewHeight);
         vertical_->setValue(int(std::lround(-r.y())));
     }
 }
@@ -171,11 +181,16 @@ void ImageViewer::paintEvent(QPaintEvent*) {
         return;
     const QRect whole(0, 0, bitmap_.width(), bitmap_.height());
     const bool fitted = placement_.Fitted();
-    const QRect source = fitted ? whole : placement_.VisiblePixels();
+    // Below 1:1 the whole photo is scaled once a zoom, so that panning only
+    // moves it (unless that picture would be huge); from 1:1 up the pixels
+    // in view are drawn as squares of a picture at 1:1.
+    const QRectF photoRect = placement_.PhotoRect();
+    const bool scaledWhole =
+        fitted || (placement_.Zoom() < 1 && photoRect.width() * photoRect.height() <= MaxScaledPixels);
+    const QRect source = scaledWhole ? whole : placement_.VisiblePixels();
     if (source.isEmpty())
         return;
     const QRectF target = fitted ? QRectF(FittedRect()) : placement_.ViewRectOf(source);
-    // From 1:1 up the pixels are drawn as squares of the picture at 1:1.
     const QSize size = !fitted && placement_.Zoom() >= 1 ? source.size()
                                                           : target.size().toSize().expandedTo(QSize(1, 1));
     const bool stretching = fitted && smoothTimer_.isActive() && !picture_.isNull() && pictureSource_ == source;
@@ -183,7 +198,12 @@ void ImageViewer::paintEvent(QPaintEvent*) {
         picture_ = QPixmap::fromImage(Rendered(size, source));
         pictureSource_ = source;
     }
+    // Nothing of the photo under the scroll bars.
+    p.save();
+    p.setClipRect(QRect(0, 0, vertical_->isVisible() ? vertical_->x() : width(),
+                        horizontal_->isVisible() ? horizontal_->y() : height()));
     p.drawPixmap(target, picture_, QRectF(picture_.rect()));
+    p.restore();
     // Outlines in black and white, seen on any photo.
     auto outline = [&p](const QRectF& rect) {
         p.setBrush(Qt::NoBrush);
@@ -196,10 +216,6 @@ void ImageViewer::paintEvent(QPaintEvent*) {
         outline(ViewRectOf(outline_));
     if (!rubberBand_.isEmpty())
         outline(QRectF(rubberBand_));
-    // The square between two scroll bars is the window's, not the photo's.
-    if (horizontal_->isVisible() && vertical_->isVisible())
-        p.fillRect(QRect(vertical_->x(), horizontal_->y(), vertical_->width(), horizontal_->height()),
-                   palette().color(QPalette::Window));
     if (!caption_.isEmpty()) {
         const QRect text = p.fontMetrics().boundingRect(caption_).adjusted(-6, -3, 6, 3);
         // On the photo's corner, or the view's where the photo reaches past it.
@@ -233,9 +249,13 @@ void ImageViewer::mouseMoveEvent(QMouseEvent* event) {
         emit Dragged(pos.x(), pos.y());
 }
 
+// One gesture at a time: a pan or a drag, each ended by its own button.
 void ImageViewer::mousePressEvent(QMouseEvent* event) {
+    if (panning_ || dragging_)
+        return;
     if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_)) {
         panning_ = true;
+        panButton_ = event->button();
         panFrom_ = event->position();
         setCursor(Qt::ClosedHandCursor);
         return;
@@ -247,7 +267,9 @@ void ImageViewer::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageViewer::mouseReleaseEvent(QMouseEvent* event) {
-    if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+    if (panning_) {
+        if (event->button() != panButton_)
+            return;
         panning_ = false;
         setCursor(spaceHeld_ ? Qt::OpenHandCursor : Qt::CrossCursor);
         return;
@@ -260,7 +282,7 @@ void ImageViewer::mouseReleaseEvent(QMouseEvent* event) {
 
 void ImageViewer::wheelEvent(QWheelEvent* event) {
     const QPointF at = event->position();
-    if (bitmap_.isNull())
+    if (bitmap_.isNull() || dragging_)  // a region is being dragged out in the view as it is
         return;
     // A touchpad sends small parts of a notch: a step once they make one.
     wheelTurn_ += event->angleDelta().y();
@@ -298,4 +320,12 @@ void ImageViewer::enterEvent(QEnterEvent* event) {
     if (window()->isActiveWindow())
         setFocus(Qt::MouseFocusReason);
     QWidget::enterEvent(event);
+}
+
+// Space let go elsewhere never comes back here as a release.
+void ImageViewer::focusOutEvent(QFocusEvent* event) {
+    spaceHeld_ = false;
+    if (!panning_)
+        setCursor(Qt::CrossCursor);
+    QWidget::focusOutEvent(event);
 }

@@ -74,8 +74,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The largest picture of the whole photo kept for panning below 1:1.
+    static constexpr double MaxScaledPixels = 32e6;
     void Place();  // sizes, scroll bars, a new picture
     void Moved();  // after a zoom or a pan
     QImage Rendered(QSize size, QRect source) const;
@@ -95,6 +98,7 @@ private:
     QString caption_;
     bool dragging_ = false;
     bool panning_ = false;
+    Qt::MouseButton panButton_ = Qt::NoButton;
     bool spaceHeld_ = false;
     int wheelTurn_ = 0;  // eighths of a degree not yet zoomed by
     QPointF panFrom_;

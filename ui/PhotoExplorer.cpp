@@ -43,12 +43,17 @@ PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* statu
 void PhotoExplorer::DragStarted(double x, double y) {
     dragging_ = app_.State.SceneReady;
     dragStart_ = QPointF(x, y);
+    viewer_->PixelAt(x, y, startPixel_.rx(), startPixel_.ry());
 }
 
+// The band runs from the pixel the drag started on, wherever the view has put it since.
 void PhotoExplorer::Dragged(double x, double y) {
     if (!dragging_)
         return;
-    viewer_->SetRubberBand(QRectF(dragStart_, QPointF(x, y)).normalized().toRect() & viewer_->FittedRect() &
+    const QRectF start = viewer_->ViewRectOf(QRect(startPixel_, QSize(1, 1)));
+    const QPointF from(x < start.center().x() ? start.right() : start.left(),
+                       y < start.center().y() ? start.bottom() : start.top());
+    viewer_->SetRubberBand(QRectF(from, QPointF(x, y)).normalized().toRect() & viewer_->FittedRect() &
                            viewer_->rect());
 }
 
@@ -58,13 +63,13 @@ void PhotoExplorer::DragFinished(double x, double y, Qt::KeyboardModifiers modif
     dragging_ = false;
     viewer_->SetRubberBand(QRect());
     const QImage& photo = viewer_->Bitmap();
-    std::int32_t x0, y0, x1, y1;
-    viewer_->PixelAt(dragStart_.x(), dragStart_.y(), x0, y0);
+    const std::int32_t x0 = startPixel_.x(), y0 = startPixel_.y();
     if (std::abs(x - dragStart_.x()) < DragTravel && std::abs(y - dragStart_.y()) < DragTravel) {
         PixelClicked(x0, y0, modifiers & Qt::ShiftModifier);
         return;
     }
-    // The pixels under both corners, at the zoom shown, and all between.
+    // The pixels under both ends and all between.
+    std::int32_t x1, y1;
     viewer_->PixelAt(x, y, x1, y1);
     const PhotoRegion region = RegionBetween(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
                                              std::max(y0, y1) + 1, photo.width(), photo.height());
@@ -115,16 +120,21 @@ void PhotoExplorer::MarkCell(std::int32_t cell, bool shift) {
     Show();
 }
 
-void PhotoExplorer::MarkCells(const std::vector<std::int32_t>& cells) {
+void PhotoExplorer::ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed) {
     AppState& s = app_.State;
     if (!s.SceneReady)
         return;
     const BusyCursor busy;
     std::shared_ptr<const CellLookup> keep;
-    s.Marks.Clear();
-    s.Marks.SetCells(cells, s.Grid.Resolution, LookupTable(s.Grid, keep), true);
-    wholeCells_ = true;
-    CountWholeCells(cells, true, true);
+    const std::uint32_t* lookup = LookupTable(s.Grid, keep);
+    s.Marks.SetCells(removed, s.Grid.Resolution, lookup, false);
+    s.Marks.SetCells(added, s.Grid.Resolution, lookup, true);
+    if (wholeCells_) {
+        CountWholeCells(removed, false, false);
+        CountWholeCells(added, true, false);
+    } else {
+        Recount();
+    }
     Show();
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 
@@ -27,8 +28,11 @@ public:
     void ShapeClicked(std::int32_t cell, bool shift);
     // A click on the photo's pixel (px, py): as a click on its cell's shape.
     void PixelClicked(std::int32_t px, std::int32_t py, bool shift);
-    // The marks become the colours of these cells of the grid (none: no marks).
-    void MarkCells(const std::vector<std::int32_t>& cells);
+    // The colours of the cells added join the marks, those of the cells
+    // removed leave them (rows of the table of cells selected and let go).
+    void ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed);
+    // No marks any more.
+    void ClearMarks();
     // View > Whole photo (Esc): the region goes, or the marks when there is none.
     void WholePhoto();
     // Before the photo at path, of that size, is counted: the region stays
@@ -55,7 +59,6 @@ private:
     void Dragged(double x, double y);
     void DragFinished(double x, double y, Qt::KeyboardModifiers modifiers);
     void MarkCell(std::int32_t cell, bool shift);
-    void ClearMarks();
     // Counts the marked colours' pixels in the grid, and outlines their cells.
     void Recount();
     // The same for marks made of these cells of the grid, added or taken away
@@ -72,6 +75,7 @@ private:
     QLabel* status_;
     QString loadedPath_;
     QPointF dragStart_;
+    QPoint startPixel_;  // the photo pixel the drag started on
     bool dragging_ = false;
     // The marks are whole cells of the grid shown (none are).
     bool wholeCells_ = true;

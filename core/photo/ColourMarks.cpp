@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t Words = (std::size_t(1) << 24) / 64;
 
-// Sets or clears the bits of colours first .. last (within one word row).
+// Sets or clears the bits of colours first .. last, a word at a time.
 void SetRange(std::uint64_t* bits, std::uint32_t first, std::uint32_t last, bool on) {
     for (std::uint32_t c = first; c <= last;) {
         const std::uint32_t word = c >> 6, from = c & 63, to = std::min<std::uint32_t>(63, from + (last - c));
@@ -81,18 +81,21 @@ MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::i
         return result;
     std::mutex merging;
     ForRowBands(view.height, PixelTotal(view.width, view.height), [&](std::int32_t y0, std::int32_t y1) {
-        // Marked pixels are few: their cells are kept as they come.
-        std::vector<std::uint32_t> cells;
+        // A band a core, each with its own counts, added up at the end.
+        std::vector<std::uint32_t> perCell(result.perCell.size(), 0);
+        std::uint64_t total = 0;
         for (std::int32_t y = y0; y < y1; ++y) {
             const Argb* row = view.row(y);
             for (std::int32_t x = 0; x < view.width; ++x)
-                if (marks.Has(row[x]))
-                    cells.push_back(lookup ? lookup[row[x] & 0xFFFFFFu] : std::uint32_t(CellIndex(row[x], n)));
+                if (marks.Has(row[x])) {
+                    ++perCell[lookup ? lookup[row[x] & 0xFFFFFFu] : std::uint32_t(CellIndex(row[x], n))];
+                    ++total;
+                }
         }
         const std::lock_guard<std::mutex> lock(merging);
-        for (const std::uint32_t c : cells)
-            ++result.perCell[c];
-        result.total += cells.size();
+        for (std::size_t c = 0; c < perCell.size(); ++c)
+            result.perCell[c] += perCell[c];
+        result.total += total;
     });
     return result;
 }

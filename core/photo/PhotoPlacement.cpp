@@ -41,8 +41,10 @@ void PhotoPlacement::ZoomAt(double zoom, double x, double y) {
     const QRectF now = PhotoRect();
     const double before = Zoom();
     zoom = std::clamp(zoom, Steps[0], Steps[std::size(Steps) - 1]);
-    // The photo point under (x, y), kept there.
-    const double px = (x - now.x()) / before, py = (y - now.y()) / before;
+    // The photo point under (x, y), kept there; from a fit of no size, the middle.
+    const bool sized = before > 0 && std::isfinite(before);
+    const double px = sized ? (x - now.x()) / before : photoWidth_ / 2.0;
+    const double py = sized ? (y - now.y()) / before : photoHeight_ / 2.0;
     fitted_ = false;
     zoom_ = zoom;
     originX_ = x - px * zoom;
@@ -105,14 +107,15 @@ QRectF PhotoPlacement::PhotoRect() const {
     return QRectF(originX_, originY_, photoWidth_ * zoom_, photoHeight_ * zoom_);
 }
 
-void PhotoPlacement::PixelAt(std::int32_t x, std::int32_t y, std::int32_t& px, std::int32_t& py) const {
+void PhotoPlacement::PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const {
     if (fitted_) {
-        FitOf(photoWidth_, photoHeight_, viewWidth_, viewHeight_).ViewToImage(x, y, px, py);
+        FitOf(photoWidth_, photoHeight_, viewWidth_, viewHeight_).ViewToImage(std::int32_t(x), std::int32_t(y), px, py);
         return;
     }
-    // The photo pixel drawn at the view pixel's centre.
-    px = std::int32_t(std::floor((x + 0.5 - originX_) / zoom_));
-    py = std::int32_t(std::floor((y + 0.5 - originY_) / zoom_));
+    // Clamped far outside the photo, where no pixel is; an int holds them all.
+    auto pixel = [](double v) { return std::int32_t(std::clamp(std::floor(v), -1e9, 1e9)); };
+    px = pixel((x - originX_) / zoom_);
+    py = pixel((y - originY_) / zoom_);
 }
 
 QRectF PhotoPlacement::ViewRectOf(const QRect& pixels) const {

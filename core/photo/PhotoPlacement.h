@@ -35,11 +35,12 @@ public:
     // Where the whole photo lies, in view coordinates.
     QRectF PhotoRect() const;
     // The pixel under view point (x, y), outside the photo too: fitted,
-    // ImageFitMapper's exact formulas; zoomed, the pixel drawn at its centre.
-    void PixelAt(std::int32_t x, std::int32_t y, std::int32_t& px, std::int32_t& py) const;
+    // ImageFitMapper's exact formulas on the whole view pixel; zoomed, the
+    // pixel whose square holds the point.
+    void PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const;
     // Where a rectangle of photo pixels is drawn.
     QRectF ViewRectOf(const QRect& pixels) const;
-    // The photo pixels the view shows, whole pixels, within the photo.
+    // The photo pixels the view shows, in whole or in part, within the photo.
     QRect VisiblePixels() const;
 
 private:

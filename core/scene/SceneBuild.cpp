@@ -159,12 +159,22 @@ std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene
     if (!grid.Cells)
         return outlines;
     const std::size_t cells = std::min(held.size(), std::size_t(std::max(grid.CellCount, 0)));
+    std::vector<std::int32_t> drawn;
     for (std::size_t p = 0; p < cells; ++p) {
         const ColorCell& cell = grid.Cells[p];
-        const SceneHandle handle = builtCubes ? cell.Cube : cell.Sphere;
-        if (held[p] == 0 || cell.Count <= 0 || handle == NoHandle)
-            continue;
-        const Shape& shape = scene.ShapeAt(handle);
+        if (held[p] > 0 && cell.Count > 0 && (builtCubes ? cell.Cube : cell.Sphere) != NoHandle)
+            drawn.push_back(std::int32_t(p));
+    }
+    // Beyond that many the outlines hide the shapes they point at: those holding the most marked pixels.
+    if (drawn.size() > MaxMarkOutlines) {
+        std::nth_element(drawn.begin(), drawn.begin() + MaxMarkOutlines, drawn.end(),
+                         [&](std::int32_t a, std::int32_t b) { return held[a] > held[b] || (held[a] == held[b] && a < b); });
+        drawn.resize(MaxMarkOutlines);
+    }
+    outlines.reserve(drawn.size() * 2);
+    for (const std::int32_t p : drawn) {
+        const ColorCell& cell = grid.Cells[p];
+        const Shape& shape = scene.ShapeAt(builtCubes ? cell.Cube : cell.Sphere);
         const float size = shape.Scale.X;
         outlines.push_back({shape.Kind, shape.Position, size * 1.1f + 1.0f, 0xFF000000u});
         outlines.push_back({shape.Kind, shape.Position, size * 1.25f + 2.5f, 0xFFFFFFFFu});

@@ -60,7 +60,9 @@ void PlaceShapes(const ColorGrid& grid, const CellCounts& counts, SceneModel& sc
 
 // Wire outlines about the shapes of the cells that hold marked pixels
 // (held[cell] > 0): a dark one close about each shape and a light one
-// further out, so that a mark shows on any background and beside any colour.
+// further out, so that a mark shows on any background and beside any colour;
+// of at most MaxMarkOutlines cells, those that hold the most marked pixels.
+inline constexpr std::size_t MaxMarkOutlines = 10000;
 std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene, std::int32_t builtCubes,
                                   const std::vector<std::uint32_t>& held);
 

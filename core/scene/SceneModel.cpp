@@ -34,7 +34,7 @@ SceneModel::SceneModel() {
 
 void SceneModel::SetOutlines(std::vector<Outline> outlines) {
     outlines_ = std::move(outlines);
-    ++revision_;
+    ++outlinesRevision_;
 }
 
 SceneHandle SceneModel::CreateMaterial() {

@@ -91,9 +91,12 @@ public:
     // The box's edges, when the view shows its frame: one draw for all.
     LineSet Frame;
 
-    // Wire shapes drawn with the shapes: marked cells, compared photos.
+    // Wire shapes drawn with the shapes: marked cells, compared photos. They
+    // change on their own, with a revision of their own, so that a new mark
+    // does not send every shape to the renderer again.
     const std::vector<Outline>& Outlines() const { return outlines_; }
     void SetOutlines(std::vector<Outline> outlines);
+    std::uint64_t OutlinesRevision() const { return outlinesRevision_; }
 
     SceneHandle CreateMaterial();
     void DestroyMaterial(SceneHandle material);
@@ -140,4 +143,5 @@ private:
     int liveShapes_ = 0;
     int liveMaterials_ = 0;
     std::uint64_t revision_ = 0;
+    std::uint64_t outlinesRevision_ = 0;
 };

@@ -33,7 +33,7 @@ TEST(PhotoPlacement, ThePixelNamedIsThePixelDrawn) {
         std::int32_t before[2], after[2];
         placement.PixelAt(200, 150, before[0], before[1]);
         placement.ZoomAt(zoom, 200, 150);
-        placement.PixelAt(200, 150, after[0], after[1]);
+        placement.PixelAt(200.5, 150.5, after[0], after[1]);
         EXPECT_FALSE(placement.Fitted());
         EXPECT_EQ(placement.Percent(), int(std::lround(zoom * 100)));
         // Within a pixel of the fitted one: the view pixel's centre is sampled.
@@ -42,12 +42,12 @@ TEST(PhotoPlacement, ThePixelNamedIsThePixelDrawn) {
             EXPECT_NEAR(after[1], before[1], 2) << zoom;
         }
         placement.PanBy(-37.4, 12.6);
-        for (std::int32_t x = 0; x < 640; x += 7)
-            for (std::int32_t y = 0; y < 480; y += 11) {
+        for (double x = 0.5; x < 640; x += 7)
+            for (double y = 0.5; y < 480; y += 11) {
                 std::int32_t px, py;
                 placement.PixelAt(x, y, px, py);
                 const QRectF square = placement.ViewRectOf(QRect(px, py, 1, 1));
-                ASSERT_TRUE(square.contains(QPointF(x + 0.5, y + 0.5))) << zoom << " " << x << "," << y;
+                ASSERT_TRUE(square.contains(QPointF(x, y))) << zoom << " " << x << "," << y;
             }
         // A larger photo covers the view wherever it is panned; a smaller one is centred.
         const QRectF r = placement.PhotoRect();
@@ -77,4 +77,14 @@ TEST(PhotoPlacement, ZoomStepsAndVisiblePixels) {
     EXPECT_EQ(placement.Zoom(), 32);  // the last step
     placement.Fit();
     EXPECT_EQ(placement.VisiblePixels(), QRect(0, 0, 4000, 3000));
+    // A view of no width fits the photo into nothing; a zoom from there puts
+    // the photo's middle under the point.
+    PhotoPlacement none;
+    none.SetSizes(1, 60000, 0, 500);
+    none.ZoomAt(2, 0, 0);
+    EXPECT_EQ(none.PhotoRect(), QRectF(-1, -60000, 2, 120000));
+    std::int32_t px, py;
+    none.PixelAt(0.5, 0.5, px, py);
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 30000);
 }

@@ -88,6 +88,7 @@ private slots:
     // made elsewhere selects its rows, through sorts and rebuilds.
     void aRowSelectedMarksItsCell() {
         QTableView* table = cells->Table();
+        ImageViewer* viewer = f1->ImageViewer1;
         table->selectRow(1);  // red
         QCOMPARE(app->State.MarkedCells.total, 1200u);
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
@@ -102,7 +103,6 @@ private slots:
             f1->grab().save(folder + "/cells-main.png");
         }
         // A click on a blue pixel of the photo: its row alone.
-        ImageViewer* viewer = f1->ImageViewer1;
         const QRect fitted = viewer->FittedRect();
         QTest::mouseClick(viewer, Qt::LeftButton, {},
                           QPoint(fitted.x() + fitted.width() * 65 / 80, fitted.y() + fitted.height() * 10 / 60));
@@ -123,6 +123,41 @@ private slots:
         f1->WholePhotoItem->trigger();
         QVERIFY(SelectedRows().isEmpty());
         QVERIFY(app->State.Marks.Empty());
+        // A mark made while the window is hidden is selected as it opens.
+        cells->hide();
+        QTest::mouseClick(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(3, 3));  // red
+        f1->CellsItem->trigger();
+        QCOMPARE(Column(int(CellColumn::Cell)).section(' ', SelectedRows().value(0, -1), SelectedRows().value(0, -1)),
+                 QString::number(CellIndex(0xFFFF0000u, 20)));
+        QCOMPARE(SelectedRows().size(), 1);
+    }
+
+    // A row added to the selection adds its cell and leaves the rest of the
+    // marks as they were, also where they fill only part of a cell.
+    void rowsChangeOnlyTheirOwnCells() {
+        QImage photo = Quarters();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 50; ++x)
+                photo.setPixel(x, y, x < 20 ? 0xFF000000u : 0xFF140000u);  // black, and red 20: one cell at 10, two at 20
+        QVERIFY(SavePng(photo, dir->filePath("near.png")));
+        program->Open(dir->filePath("near.png"));
+        f1->MenuItem31->trigger();  // 20
+        f4->Timer2Timer();
+        const QRect fitted = f1->ImageViewer1->FittedRect();
+        QTest::mouseClick(f1->ImageViewer1, Qt::LeftButton, {}, fitted.topLeft() + QPoint(3, 3));
+        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        f1->MenuItem30->trigger();  // 10: black's cell holds both
+        f4->Timer2Timer();
+        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        QCOMPARE(SelectedRows(), QList<int>{0});
+        const int white = cells->Model()->RowOf(CellIndex(0xFFFFFFFFu, 10));
+        cells->Table()->selectionModel()->select(cells->Model()->index(white, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(app->State.MarkedCells.total, 2100u);
+        // Let go of every row: no marks.
+        cells->Table()->clearSelection();
+        QVERIFY(app->State.Marks.Empty());
+        QCOMPARE(f1->Explorer->Text(), QString());
     }
 
     // The copy key in the table copies its selected rows as CSV; the main

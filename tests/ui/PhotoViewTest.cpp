@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -121,11 +122,14 @@ private slots:
         QTest::mouseRelease(viewer, Qt::MiddleButton, {}, QPoint(250, 170));
         QCOMPARE(viewer->Placement().PhotoRect().topLeft(), before.topLeft() + QPointF(-50, -30));
         ReadoutNamesWhatIsDrawn(photo);
-        // A region dragged at 400% is the pixels drawn under its corners and between.
+        // A region dragged at 400% is the pixels drawn under its corners and
+        // between; the middle button does not cut into the drag.
         const QImage drawn = viewer->grab().toImage();
         const QPoint from(123, 95), to(341, 260);
         QTest::mousePress(viewer, Qt::LeftButton, {}, from);
+        QTest::mousePress(viewer, Qt::MiddleButton, Qt::NoModifier, from + QPoint(20, 20));
         QTest::mouseMove(viewer, to);
+        QTest::mouseRelease(viewer, Qt::MiddleButton, {}, to);
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, to);
         const QPoint first = Decoded(drawn.pixel(from)), last = Decoded(drawn.pixel(to));
         QCOMPARE(app->State.Region, (PhotoRegion{first.x(), first.y(), last.x() - first.x() + 1, last.y() - first.y() + 1}));
@@ -139,6 +143,18 @@ private slots:
         const QPoint after = Decoded(viewer->grab().toImage().pixel(at));
         QVERIFY2((after - under).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 then %3,%4")
                                                                     .arg(under.x()).arg(under.y()).arg(after.x()).arg(after.y())));
+        // Panned to the far corner, the last pixel is drawn beside the scroll bars, and read there.
+        QTest::mousePress(viewer, Qt::MiddleButton, {}, QPoint(300, 200));
+        QMouseEvent far(QEvent::MouseMove, QPointF(-20000, -20000), viewer->mapToGlobal(QPointF(-20000, -20000)),
+                        Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(viewer, &far);
+        QTest::mouseRelease(viewer, Qt::MiddleButton, {}, QPoint(10, 10));
+        auto* bar = viewer->findChild<QScrollBar*>();
+        QVERIFY(bar && bar->isVisible());
+        const QPoint corner(viewer->width() - bar->height() - 1, viewer->height() - bar->height() - 1);
+        MoveTo(corner);
+        QCOMPARE(f1->Label3->text(), CursorText(photo.width() - 1, photo.height() - 1));
+        QCOMPARE(Decoded(viewer->grab().toImage().pixel(corner)), QPoint(photo.width() - 1, photo.height() - 1));
         f1->FitPhotoItem->trigger();
         QCOMPARE(f1->ZoomLabel->text(), QStringLiteral("Zoom 25%"));
         QCOMPARE(viewer->FittedRect(), fitted);

@@ -47,7 +47,9 @@ CellsWindow::CellsWindow(AppContext& app, QWidget* parent)
         RunGuarded(app_.dialogs, this, [&] { Sort(column, order); });
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { SelectionChanged(); }); });
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                RunGuarded(app_.dialogs, this, [&] { SelectionChanged(selected, deselected); });
+            });
     auto* copy = new QAction(QStringLiteral("Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -61,13 +63,14 @@ CellsWindow::CellsWindow(AppContext& app, QWidget* parent)
             [this] { RunGuarded(app_.dialogs, this, [this] { MarksChanged(); }); });
 }
 
+// Marks made while the window was hidden are shown as it opens.
 void CellsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (stale_)
-        RunGuarded(app_.dialogs, this, [this] {
+    RunGuarded(app_.dialogs, this, [this] {
+        if (stale_)
             Refill();
-            MarksChanged();
-        });
+        MarksChanged();
+    });
 }
 
 void CellsWindow::GridRebuilt() {
@@ -102,7 +105,7 @@ void CellsWindow::Sort(int column, Qt::SortOrder order) {
         return;
     const BusyCursor busy;
     // The selection goes with its cells, taken off while the rows move.
-    const std::vector<std::int32_t> cells = SelectedCells();
+    const std::vector<std::int32_t> cells = CellsOf(table_->selectionModel()->selection());
     const QScopedValueRollback<bool> quiet(syncing_, true);
     table_->selectionModel()->clearSelection();
     model_->SortBy(CellColumn(column), order);
@@ -142,9 +145,9 @@ void CellsWindow::Select(const std::vector<std::int32_t>& cells, bool scroll) {
         table_->scrollTo(model_->index(rows.front(), 0));
 }
 
-std::vector<std::int32_t> CellsWindow::SelectedCells() const {
+std::vector<std::int32_t> CellsWindow::CellsOf(const QItemSelection& rows) const {
     std::vector<std::int32_t> cells;
-    for (const QItemSelectionRange& range : table_->selectionModel()->selection())
+    for (const QItemSelectionRange& range : rows)
         for (int row = range.top(); row <= range.bottom(); ++row)
             cells.push_back(model_->CellAt(row));
     std::sort(cells.begin(), cells.end());
@@ -152,11 +155,17 @@ std::vector<std::int32_t> CellsWindow::SelectedCells() const {
     return cells;
 }
 
-void CellsWindow::SelectionChanged() {
+// Only the rows that came and went change the marks: colours marked
+// elsewhere that fill part of a cell stay as they are.
+void CellsWindow::SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (syncing_)
         return;
     const QScopedValueRollback<bool> quiet(syncing_, true);
-    app_.Form1->Explorer->MarkCells(SelectedCells());
+    PhotoExplorer* explorer = app_.Form1->Explorer;
+    if (!table_->selectionModel()->hasSelection())
+        explorer->ClearMarks();
+    else
+        explorer->ChangeCells(CellsOf(selected), CellsOf(deselected));
 }
 
 QString CellsWindow::SelectedCsv() const {

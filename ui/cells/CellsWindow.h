@@ -6,6 +6,7 @@
 
 struct AppContext;
 class CellsModel;
+class QItemSelection;
 class QLabel;
 class QTableView;
 
@@ -37,9 +38,9 @@ protected:
 private:
     void Refill();
     void Sort(int column, Qt::SortOrder order);
-    void SelectionChanged();
-    // The cells of the selected rows.
-    std::vector<std::int32_t> SelectedCells() const;
+    void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // The cells of rows.
+    std::vector<std::int32_t> CellsOf(const QItemSelection& rows) const;
     void Select(const std::vector<std::int32_t>& cells, bool scroll);
 
     AppContext& app_;
