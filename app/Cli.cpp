@@ -19,7 +19,9 @@ const char* const CliUsage =
     "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H] [--top K]\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
     "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
-    "                     [--background GREY|none]\n"
+    "                     [--background GREY|none] [--compare B [--difference]]\n"
+    "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
+    "                      [--region-b X,Y,W,H]\n"
     "  kelvaro-cli info PHOTO\n"
     "  kelvaro-cli --help\n";
 
@@ -65,7 +67,7 @@ const char* const Help =
     "\n"
     "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S]\n"
     "                     [--cubes] [--size WxH] [--rotation X,Y,Z] [--fit] [--frame]\n"
-    "                     [--legend] [--background GREY|none]\n"
+    "                     [--legend] [--background GREY|none] [--compare B [--difference]]\n"
     "      Draws the 3D colour distribution of PHOTO as the 3D window does and\n"
     "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
     "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
@@ -81,6 +83,24 @@ const char* const Help =
     "      nothing at all (transparent where no shape is). It needs OpenGL 3.3,\n"
     "      but no display:\n"
     "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
+    "      With --compare B it draws PHOTO (A) against B as View > Comparison\n"
+    "      does: \"A and B\", each cell solid at A's share and outlined at B's,\n"
+    "      or with --difference each sized by the difference of the shares,\n"
+    "      solid where A has more and outlined where B has more.\n"
+    "\n"
+    "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
+    "                      [--region-b X,Y,W,H]\n"
+    "      Counts two photos into the same grid and prints CSV: the header\n"
+    "      cell,<axes>,pixels_a,share_a,pixels_b,share_b and a row for every\n"
+    "      cell occupied in A or in B, in cell-number order (axes, pixels and\n"
+    "      shares as grid gives them), then the line\n"
+    "      # intersection=NN.NN% deltaE00=N.NN\n"
+    "      The intersection is the sum over the cells of the smaller of the two\n"
+    "      shares (exact, not the truncated ten-thousandths), in percent: 100\n"
+    "      for the same distribution. deltaE00 is the CIEDE2000 difference of\n"
+    "      the two photos' mean colours: each channel's mean of the pixels as\n"
+    "      shown (in sRGB), taken to CIELAB (D65). --region-a and --region-b\n"
+    "      count a region of A or of B alone.\n"
     "\n"
     "  kelvaro-cli info PHOTO\n"
     "      Prints what the photo file is, a line each: its format, its size as\n"
@@ -155,6 +175,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunMask(args.mid(1), err);
     if (command == QLatin1String("cells"))
         return RunCells(args.mid(1), out, err);
+    if (command == QLatin1String("compare"))
+        return RunCompare(args.mid(1), out, err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     if (command == QLatin1String("info"))

@@ -1,10 +1,12 @@
 // kelvaro-cli render: the 3D window's view drawn into a PNG, without a display.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "AidPictures.h"
 #include "CliCommands.h"
 #include "CliSupport.h"
+#include "CompareScene.h"
 #include "Files.h"
 #include "OffscreenRenderer.h"
 #include "SceneBuild.h"
@@ -13,9 +15,11 @@
 int RunRender(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space", "--background"},
-               {"--cubes", "--fit", "--frame", "--legend"}, {{"-o", "--output"}}, a, err, code))
+    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space", "--background", "--compare"},
+               {"--cubes", "--fit", "--frame", "--legend", "--difference"}, {{"-o", "--output"}}, a, err, code))
         return code;
+    if (a.Flag("--difference") && !a.Has("--compare"))
+        return BadArguments(err, "--difference draws a comparison: give the other photo with --compare B");
     RebuildSettings settings;
     if (const char* why = GridOptionsError(a, settings.Resolution, settings.Space))
         return BadArguments(err, why);
@@ -53,6 +57,16 @@ int RunRender(const QStringList& args, std::ostream& err) {
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o OUT.png)");
 
+    // The photo compared with, when there is one: read before A, and kept.
+    std::optional<Photo> compared;
+    if (a.Has("--compare")) {
+        const int read = WithPhoto(a.Last("--compare"), err, [&](const Photo& photo) {
+            compared = photo;
+            return 0;
+        });
+        if (read != 0)
+            return read;
+    }
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         ColorGrid grid;
         grid.SetPlaceholder();
@@ -61,9 +75,15 @@ int RunRender(const QStringList& args, std::ostream& err) {
         settings.Colours = ColoursOf(photo);
         const QImage shownImage = ShownColours(photo);
         const PixelView shown = ViewOf(shownImage);
-        RebuildColorScene(
-            grid, scene, builtCubes, ViewOf(photo.pixels), settings,
-            [&](const QString& text) { err << "kelvaro-cli: " << text.toStdString() << "\n"; }, nullptr, &shown);
+        const auto report = [&](const QString& text) { err << "kelvaro-cli: " << text.toStdString() << "\n"; };
+        if (compared) {
+            const QImage shownB = ShownColours(*compared);
+            RebuildComparisonScene(grid, scene, builtCubes, {ViewOf(photo.pixels), shown, settings.Colours},
+                                   {ViewOf(compared->pixels), ViewOf(shownB), ColoursOf(*compared)}, settings,
+                                   a.Flag("--difference") ? ComparisonView::Difference : ComparisonView::Both, report);
+        } else {
+            RebuildColorScene(grid, scene, builtCubes, ViewOf(photo.pixels), settings, report, nullptr, &shown);
+        }
         scene.Dummy1.RotationAngle = rotation;
         if (fit) {
             const BoxFit box = FitWholeBox(scene, size.width(), size.height());

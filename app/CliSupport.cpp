@@ -79,11 +79,11 @@ const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& sp
     return nullptr;
 }
 
-const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region) {
+const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region, const char* name) {
     region.reset();
-    if (!a.Has("--region"))
+    if (!a.Has(name))
         return nullptr;
-    const QStringList parts = a.Last("--region").split(QLatin1Char(','));
+    const QStringList parts = a.Last(name).split(QLatin1Char(','));
     PhotoRegion r;
     if (!(parts.size() == 4 && ParseInt(parts[0], r.X) && ParseInt(parts[1], r.Y) && ParseInt(parts[2], r.Width) &&
           ParseInt(parts[3], r.Height) && !r.IsEmpty()))

@@ -49,8 +49,9 @@ bool Parse(const QStringList& args, const QStringList& valued, const QStringList
 // (RGB when not given). What is wrong with them, or null.
 const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& space);
 
-// --region X,Y,W,H, when given; what is wrong with its text, or null.
-const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region);
+// --region X,Y,W,H (or the option named), when given; what is wrong with
+// its text, or null.
+const char* RegionOptionError(const Arguments& a, std::optional<PhotoRegion>& region, const char* name = "--region");
 
 // Cuts each view of the photo to the region, when there is one; the words
 // for a region that does not fit the photo, or empty.

@@ -152,7 +152,7 @@ void SceneRenderer::Upload(const SceneModel& scene) {
     std::vector<Instance> spheres, cubes;
     spheres.reserve(std::size_t(scene.ShapeCount()));
     scene.ForEachShape([&](const Shape& shape, const LightMaterial& material) {
-        if (!shape.Visible)
+        if (!shape.Visible || !shape.Solid)
             return;
         Instance i;
         i.center[0] = shape.Position.X;
@@ -200,7 +200,10 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
         uploadedOutlines_ = ~scene.OutlinesRevision();
     }
     if (uploadedOutlines_ != scene.OutlinesRevision()) {
-        outlines_->Upload(scene.Outlines());
+        std::vector<Outline> all = scene.Outlines(OutlineSet::Comparison);
+        const std::vector<Outline>& marks = scene.Outlines(OutlineSet::Marks);
+        all.insert(all.end(), marks.begin(), marks.end());
+        outlines_->Upload(all);
         uploadedOutlines_ = scene.OutlinesRevision();
     }
 

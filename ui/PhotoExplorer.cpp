@@ -212,10 +212,10 @@ void PhotoExplorer::OutlineMarkedCells() {
     AppState& s = app_.State;
     SceneModel& scene = app_.Form4->Scene;
     if (s.MarkedCells.total == 0) {
-        if (!scene.Outlines().empty())
-            scene.SetOutlines({});
+        if (!scene.Outlines(OutlineSet::Marks).empty())
+            scene.SetOutlines(OutlineSet::Marks, {});
     } else {
-        scene.SetOutlines(MarkOutlines(s.Grid, scene, s.BuiltCubes, s.MarkedCells.perCell));
+        scene.SetOutlines(OutlineSet::Marks, MarkOutlines(s.Grid, scene, s.BuiltCubes, s.MarkedCells.perCell));
     }
     app_.Form4->Viewport3D1->Redraw();
     emit MarksChanged();

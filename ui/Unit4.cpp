@@ -125,7 +125,8 @@ void TForm4::Rebuild() {
 
 void TForm4::DeleteSpheresExecute() {
     DeleteSpheres(app_.State.Grid, Scene, app_.State.BuiltCubes);
-    Scene.SetOutlines({});
+    Scene.SetOutlines(OutlineSet::Marks, {});
+    Scene.SetOutlines(OutlineSet::Comparison, {});
     Viewport3D1->Redraw();
 }
 

@@ -308,7 +308,8 @@ void CountOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t*
 // The same with each cell's mean colour.
 void CountWithMeansOnThreads(const PixelView& view, const PixelView& colours, std::uint32_t n,
                              const std::uint32_t* lookup, int threads, int lanes, std::size_t cells, std::uint32_t* out,
-                             Argb* means) {
+                             Argb* means, std::uint64_t* colourSum) {
+    std::mutex summing;
     struct Part {
         std::unique_ptr<Histogram<std::uint64_t>> packed;
         std::unique_ptr<Histogram<std::uint32_t>> wideCount;
@@ -330,6 +331,7 @@ void CountWithMeansOnThreads(const PixelView& view, const PixelView& colours, st
         },
         // Everything read is zeroed again, for the next count.
         [&](std::size_t c0, std::size_t c1) {
+            ChannelSums all;
             for (std::size_t c = c0; c < c1; ++c) {
                 std::uint64_t count = 0;
                 ChannelSums sums;
@@ -349,7 +351,10 @@ void CountWithMeansOnThreads(const PixelView& view, const PixelView& colours, st
                 out[c] = std::uint32_t(count);
                 if (count)
                     means[c] = 0xFF000000u | Mean(sums.r, count) << 16 | Mean(sums.g, count) << 8 | Mean(sums.b, count);
+                all.r += sums.r, all.g += sums.g, all.b += sums.b;
             }
+            const std::lock_guard<std::mutex> lock(summing);
+            colourSum[0] += all.r, colourSum[1] += all.g, colourSum[2] += all.b;
         });
     for (Part& part : parts) {
         HistogramPool<std::uint64_t>::Give(std::move(part.packed));
@@ -380,7 +385,7 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
     const int lanes = ChooseLanes(view, n, lookup, cells);
     if (means == CellMeans::Compute)
         CountWithMeansOnThreads(view, colours && colours->hasPixels() ? *colours : view, n, lookup, threads, lanes, cells,
-                                result.perCell.data(), result.meanColor.data());
+                                result.perCell.data(), result.meanColor.data(), result.colourSum);
     else
         CountOnThreads(view, n, lookup, threads, lanes, cells, result.perCell.data());
     return result;

@@ -14,6 +14,9 @@ struct CellCounts {
     // When asked for: the mean colour of each occupied cell's pixels, each
     // channel's mean rounded half up, opaque; 0 for an empty cell.
     std::vector<Argb> meanColor;
+    // With the means: the red, green and blue sums of all the pixels counted
+    // (of the colours the means are of), for the whole picture's mean.
+    std::uint64_t colourSum[3] = {0, 0, 0};
 };
 
 // Whether a count also finds each cell's mean colour.

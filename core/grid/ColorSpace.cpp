@@ -34,9 +34,6 @@ const std::array<double, 256>& Linear() {
     return table;
 }
 
-// The cube root to within an ulp or so, from an estimate of float's bits
-// and three of Halley's steps: plain arithmetic that the compiler can put in
-// vectors, where the library's cbrt costs the lookup table a third of a second.
 // The cube root to within a few ulps, without a branch: 1 / cbrt estimated
 // from float's bits and set right by four of Newton's steps in float (no
 // division), then one of Halley's steps in double. Plain arithmetic that the
@@ -269,6 +266,14 @@ std::optional<ColorSpace> ColorSpaceFromId(std::string_view id) {
     return std::nullopt;
 }
 
+LabColor CieLabOfSrgb(double r, double g, double b) {
+    auto linear = [](double v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return LabOfLinear(linear(r), linear(g), linear(b));
+}
+
 LabColor CieLabOf(Argb c) { return Lab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 LabColor OklabOf(Argb c) { return Oklab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 
@@ -345,23 +350,28 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
                                                   std::shared_ptr<const RealColours> colours) {
     if (space == ColorSpace::Rgb)
         return nullptr;
+    // Two kept, the last used first: two photos compared, each with its own colours.
     static std::mutex mutex;
-    static std::shared_ptr<const CellLookup> kept;
+    static std::shared_ptr<const CellLookup> kept[2];
     const std::lock_guard<std::mutex> lock(mutex);
     const std::uint64_t identity = colours ? colours->Identity() : 0;
-    if (kept && (kept->Space() != space || kept->Resolution() != n || kept->ColoursIdentity() != identity)) {
-        if (kept.use_count() == 1) {
-            // Filled anew in the same memory: fresh pages cost a fault each.
-            auto& reused = const_cast<CellLookup&>(*kept);
-            reused.space_ = space;
-            reused.n_ = n;
-            reused.colours_ = std::move(colours);
-            reused.Fill();
-        } else {
-            kept.reset();
-        }
+    auto fits = [&](const std::shared_ptr<const CellLookup>& l) {
+        return l && l->Space() == space && l->Resolution() == n && l->ColoursIdentity() == identity;
+    };
+    if (!fits(kept[0]))
+        std::swap(kept[0], kept[1]);
+    if (fits(kept[0]))
+        return kept[0];
+    // The one used longer ago makes room.
+    if (kept[0] && kept[0].use_count() == 1) {
+        // Filled anew in the same memory: fresh pages cost a fault each.
+        auto& reused = const_cast<CellLookup&>(*kept[0]);
+        reused.space_ = space;
+        reused.n_ = n;
+        reused.colours_ = std::move(colours);
+        reused.Fill();
+    } else {
+        kept[0] = std::make_shared<const CellLookup>(space, n, std::move(colours));
     }
-    if (!kept)
-        kept = std::make_shared<const CellLookup>(space, n, std::move(colours));
-    return kept;
+    return kept[0];
 }

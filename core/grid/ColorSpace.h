@@ -30,6 +30,9 @@ struct LabColor {
 };
 LabColor CieLabOf(Argb color);
 LabColor OklabOf(Argb color);
+// CIELAB of an sRGB colour whose channels (0 to 255) need not be whole,
+// such as the mean colour of a photo.
+LabColor CieLabOfSrgb(double r, double g, double b);
 
 // A colour's three axis indices in the space at resolution n (10 to 100),
 // slowest first, and its cell (i * n + j) * n + k: RGB and HSV exactly in
@@ -70,8 +73,8 @@ public:
 class CellLookup {
 public:
     // The lookup of that space and resolution for colours whose numbers are
-    // sRGB's (colours null) or that real colours gives: the one kept, or made
-    // now (the one kept before is let go). Null for RGB, which counts the
+    // sRGB's (colours null) or that real colours gives: one of the two kept,
+    // or made now in place of the one used longer ago. Null for RGB, which counts the
     // numbers themselves. Real colours are placed in CIELAB and Oklab by the
     // formulas above from their XYZ, unclipped (a colour outside sRGB lands
     // outside the sRGB part of the box), and in HSV by their sRGB, clipped.

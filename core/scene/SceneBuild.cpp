@@ -182,16 +182,21 @@ std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene
     return outlines;
 }
 
-bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
-                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
-                       CellCounts* keep, const PixelView* shown) {
+void ResetGrid(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes, const RebuildSettings& settings,
+               std::shared_ptr<const RealColours> colours) {
     DeleteSpheres(grid, scene, builtCubes);
     grid.Resolution = settings.Resolution;
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     grid.Space = settings.Space;
-    grid.Colours = settings.Colours;
+    grid.Colours = std::move(colours);
     ShowSpaceAxes(scene, settings.Space);
     grid.InitSpheres();
+}
+
+bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
+                       const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
+                       CellCounts* keep, const PixelView* shown) {
+    ResetGrid(grid, scene, builtCubes, settings, settings.Colours);
     CellCounts counts;
     const bool counted = AnalyzeImage(grid, picture, &counts, shown);
     CreateSpheres(grid, scene, settings.UseCubes);

@@ -87,6 +87,11 @@ struct RebuildSettings {
 // Returns false when the picture had no pixels (the window says "Oops!").
 // The raw counts go to keep, when given; shown is the picture as drawn, for
 // the shapes' colours (see AnalyzeImage).
+// Empties the grid and the scene for a new count in settings' space and
+// resolution, of a photo in the given real colours.
+void ResetGrid(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes, const RebuildSettings& settings,
+               std::shared_ptr<const RealColours> colours);
+
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
                        const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
                        CellCounts* keep = nullptr, const PixelView* shown = nullptr);

@@ -32,8 +32,8 @@ SceneModel::SceneModel() {
     Cylinder3 = {0xFF0000FFu, {-128, -128, 0}, {90, 0, 0}};
 }
 
-void SceneModel::SetOutlines(std::vector<Outline> outlines) {
-    outlines_ = std::move(outlines);
+void SceneModel::SetOutlines(OutlineSet set, std::vector<Outline> outlines) {
+    outlines_[int(set)] = std::move(outlines);
     ++outlinesRevision_;
 }
 

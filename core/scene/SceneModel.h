@@ -26,6 +26,9 @@ struct Shape {
     Vec3f Position;
     Vec3f Scale{1, 1, 1};
     bool Visible = true;
+    // False: not drawn, only picked; an outline about it stands for it (a
+    // cell of the compared photo alone).
+    bool Solid = true;
     SceneHandle Material = NoHandle;
     std::int32_t Cell = -1;  // the grid cell it stands for
 };
@@ -65,6 +68,11 @@ struct Outline {
     Argb Color = 0xFF000000u;
 };
 
+// The outlines of the cells that hold marked colours, and those that stand
+// for the compared photo's shares.
+enum class OutlineSet { Marks, Comparison };
+inline constexpr int OutlineSets = 2;
+
 // Thin lines of one colour, each from Ends[2i] to Ends[2i + 1].
 struct LineSet {
     Argb Color = 0xFF8C8C8Cu;
@@ -91,11 +99,11 @@ public:
     // The box's edges, when the view shows its frame: one draw for all.
     LineSet Frame;
 
-    // Wire shapes drawn with the shapes: marked cells, compared photos. They
-    // change on their own, with a revision of their own, so that a new mark
-    // does not send every shape to the renderer again.
-    const std::vector<Outline>& Outlines() const { return outlines_; }
-    void SetOutlines(std::vector<Outline> outlines);
+    // Wire shapes drawn with the shapes, a set for each purpose. They change
+    // on their own, with a revision of their own, so that a new mark does not
+    // send every shape to the renderer again.
+    const std::vector<Outline>& Outlines(OutlineSet set) const { return outlines_[int(set)]; }
+    void SetOutlines(OutlineSet set, std::vector<Outline> outlines);
     std::uint64_t OutlinesRevision() const { return outlinesRevision_; }
 
     SceneHandle CreateMaterial();
@@ -133,7 +141,7 @@ private:
         return h >= 0 && static_cast<std::size_t>(h) < materials_.size() && materialAlive_[h] ? materials_[h] : fallback;
     }
 
-    std::vector<Outline> outlines_;
+    std::vector<Outline> outlines_[OutlineSets];
     std::vector<Shape> shapes_;
     std::vector<char> shapeAlive_;
     std::vector<SceneHandle> freeShapes_;

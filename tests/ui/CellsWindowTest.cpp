@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(app->State.MarkedCells.total, 1200u);
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
         QVERIFY(f1->ImageViewer1->ShowsInstead());
-        QCOMPARE(f4->Scene.Outlines().size(), 2u);
+        QCOMPARE(f4->Scene.Outlines(OutlineSet::Marks).size(), 2u);
         table->selectionModel()->select(cells->Model()->index(3, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(app->State.MarkedCells.total, 2100u);  // and white

@@ -227,7 +227,7 @@ private slots:
                     ++holding;
                     const Shape& shape = f4->Scene.ShapeAt(kind == ShapeKind::Cube ? s.Grid.Cells[c].Cube
                                                                                     : s.Grid.Cells[c].Sphere);
-                    const auto& outlines = f4->Scene.Outlines();
+                    const auto& outlines = f4->Scene.Outlines(OutlineSet::Marks);
                     const bool outlined = std::any_of(outlines.begin(), outlines.end(), [&](const Outline& o) {
                         return o.Kind == kind && o.Position.X == shape.Position.X && o.Position.Y == shape.Position.Y &&
                                o.Position.Z == shape.Position.Z && o.Size > shape.Scale.X;
@@ -235,7 +235,7 @@ private slots:
                     if (!outlined)
                         return false;
                 }
-            return holding > 0 && f4->Scene.Outlines().size() == 2 * holding;
+            return holding > 0 && f4->Scene.Outlines(OutlineSet::Marks).size() == 2 * holding;
         };
         QVERIFY(outlinesFollow(ShapeKind::Sphere));
         f1->MenuItem48->trigger();  // resolution 100
@@ -258,7 +258,7 @@ private slots:
         // Another photo ends it.
         QVERIFY(!Load(photofiles::Noise(50, 40, 3).convertToFormat(QImage::Format_ARGB32), "other.png").isEmpty());
         QVERIFY(app->State.Marks.Empty());
-        QVERIFY(f4->Scene.Outlines().empty());
+        QVERIFY(f4->Scene.Outlines(OutlineSet::Marks).empty());
     }
 };
 

@@ -1,0 +1,72 @@
+#include "Comparison.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "ColorCount.h"
+#include "DeltaE.h"
+
+double Intersection(const CellCounts& a, const CellCounts& b) {
+    if (a.total == 0 || b.total == 0)
+        return 0;
+    const std::size_t cells = std::min(a.perCell.size(), b.perCell.size());
+    // Summed in whole numbers over the common denominator: a photo against
+    // itself gives exactly 100.
+    unsigned __int128 sum = 0;
+    for (std::size_t c = 0; c < cells; ++c)
+        sum += std::min<unsigned __int128>((unsigned __int128)a.perCell[c] * b.total,
+                                           (unsigned __int128)b.perCell[c] * a.total);
+    return 100.0 * double(sum) / (double(a.total) * double(b.total));
+}
+
+MeanColour MeanOf(const CellCounts& counts) {
+    if (counts.total == 0)
+        return {};
+    const double n = double(counts.total);
+    return {double(counts.colourSum[0]) / n, double(counts.colourSum[1]) / n, double(counts.colourSum[2]) / n};
+}
+
+MeanColour MeanOf(const PixelView& pixels) {
+    if (!pixels.hasPixels())
+        return {};
+    std::uint64_t sums[3] = {0, 0, 0};
+    std::mutex adding;
+    ForRowBands(pixels.height, PixelTotal(pixels.width, pixels.height), [&](std::int32_t y0, std::int32_t y1) {
+        std::uint64_t r = 0, g = 0, b = 0;
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const Argb* row = pixels.row(y);
+            for (std::int32_t x = 0; x < pixels.width; ++x)
+                r += (row[x] >> 16) & 0xFF, g += (row[x] >> 8) & 0xFF, b += row[x] & 0xFF;
+        }
+        const std::lock_guard<std::mutex> lock(adding);
+        sums[0] += r, sums[1] += g, sums[2] += b;
+    });
+    const double n = double(PixelTotal(pixels.width, pixels.height));
+    return {double(sums[0]) / n, double(sums[1]) / n, double(sums[2]) / n};
+}
+
+double MeanDifference(const MeanColour& a, const MeanColour& b) {
+    return DeltaE2000(CieLabOfSrgb(a.r, a.g, a.b), CieLabOfSrgb(b.r, b.g, b.b));
+}
+
+void WriteComparisonCsv(const CellCounts& a, const CellCounts& b, std::int32_t n, ColorSpace space,
+                        const Likeness& likeness, std::ostream& out) {
+    const ColorSpaceInfo& info = InfoOf(space);
+    out << "cell," << info.columns[0] << ',' << info.columns[1] << ',' << info.columns[2]
+        << ",pixels_a,share_a,pixels_b,share_b\n";
+    const ShareOfTotal shareA(a.total), shareB(b.total);
+    const std::size_t cells = std::min(a.perCell.size(), b.perCell.size());
+    char line[128];
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::uint32_t pa = a.perCell[c], pb = b.perCell[c];
+        if (pa == 0 && pb == 0)
+            continue;
+        const auto cell = std::uint32_t(c);
+        std::snprintf(line, sizeof line, "%u,%u,%u,%u,%u,%llu,%u,%llu\n", cell, cell / (n * n), cell / n % n, cell % n,
+                      pa, (unsigned long long)(pa ? shareA(pa) : 0), pb, (unsigned long long)(pb ? shareB(pb) : 0));
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "# intersection=%.2f%% deltaE00=%.2f\n", likeness.intersection, likeness.deltaE);
+    out << line;
+}
