@@ -8,6 +8,8 @@
 #include "ColorGrid.h"
 #include "ColourMarks.h"
 #include "ColourProfile.h"
+#include "CompareScene.h"
+#include "Comparison.h"
 #include "ImageFitMapper.h"
 #include "PhotoMarks.h"
 #include "ViewAids.h"
@@ -17,6 +19,23 @@ inline constexpr double ShiftStep = 5.0;
 inline constexpr double ShiftLimit = 250.0;
 inline constexpr double MaxDistance = 400.0;
 inline constexpr double ZoomStep = 5.0;
+
+// The second photo of a comparison (File > Compare with...), B; its pixels
+// are in the compared photo's window. None while Path is empty.
+struct ComparedPhoto {
+    QString Path;
+    std::shared_ptr<const ColourProfile> Profile = ColourProfile::Untagged();
+    // As the grid's Colours: null where the numbers are sRGB's.
+    std::shared_ptr<const RealColours> Colours;
+    PhotoRegion Region;
+    ColourMarks Marks;
+    MarkedCounts MarkedCells;
+    // B in the grid of the last rebuild.
+    CellCounts Counts;
+    ComparisonView View = ComparisonView::Both;
+    Likeness Alike;
+    bool Active() const { return !Path.isEmpty(); }
+};
 
 // Program-wide state shared by the windows; user-interface thread only.
 struct AppState {
@@ -51,6 +70,7 @@ struct AppState {
     // outlast rebuilds; MarkedCells counts them in the grid of the last one.
     ColourMarks Marks;
     MarkedCounts MarkedCells;
+    ComparedPhoto Compared;
 };
 
 // Brackets a write into one of the 3D window's mirroring track bars, so that

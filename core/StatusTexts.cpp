@@ -1,6 +1,6 @@
 #include "StatusTexts.h"
 
-
+#include <QLocale>
 #include <QStringList>
 
 #include "CellTable.h"
@@ -37,18 +37,39 @@ QString MarkedText(std::uint64_t marked, std::uint64_t total) {
     return QStringLiteral("Marked: %1 pixels (%2)").arg(marked).arg(PercentText(marked, total));
 }
 
-QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
-                     std::uint64_t total, Argb drawn, Argb mean) {
+namespace {
+QString RangesText(ColorSpace space, std::int32_t cell, std::int32_t resolution) {
     QStringList ranges;
     for (int axis = 0; axis < 3; ++axis)
         ranges << AxisName(space, axis) + QLatin1Char(' ') + AxisRange(space, cell, resolution, axis);
+    return ranges.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
+                     std::uint64_t total, Argb drawn, Argb mean) {
     const QString colours = mean == 0 || (mean & 0xFFFFFFu) == (drawn & 0xFFFFFFu)
                                 ? HexColor(drawn)
                                 : QStringLiteral("drawn %1, pixels' mean %2").arg(HexColor(drawn), HexColor(mean));
     return QStringLiteral("Cell %1: %2   %3   %4 pixels   %5")
         .arg(cell)
-        .arg(ranges.join(QStringLiteral(", ")))
+        .arg(RangesText(space, cell, resolution))
         .arg(colours)
         .arg(pixels)
         .arg(PercentText(pixels, total));
+}
+
+QString ComparedCellText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixelsA,
+                         std::uint64_t totalA, std::uint64_t pixelsB, std::uint64_t totalB, Argb drawn) {
+    // Thousands grouped with commas whatever the desktop's language.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("Cell %1: %2   %3   A %4 px %5, B %6 px %7")
+        .arg(cell)
+        .arg(RangesText(space, cell, resolution), HexColor(drawn), english.toString(qulonglong(pixelsA)),
+             PercentText(pixelsA, totalA), english.toString(qulonglong(pixelsB)), PercentText(pixelsB, totalB));
+}
+
+QString LikenessText(double intersection, double deltaE) {
+    return QStringLiteral("Intersection %1%   \u0394E00 %2")
+        .arg(QString::number(intersection, 'f', 2), QString::number(deltaE, 'f', 2));
 }

@@ -27,5 +27,11 @@ QString MarkedText(std::uint64_t marked, std::uint64_t total);
 // total.
 QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixels,
                      std::uint64_t total, Argb drawn, Argb mean);
+// The same in a comparison: "Cell N: ranges   #RRGGBB   A 1,204 px 0.51%, B
+// 310 px 0.02%", each photo's pixels in the cell and their share of its total.
+QString ComparedCellText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixelsA,
+                         std::uint64_t totalA, std::uint64_t pixelsB, std::uint64_t totalB, Argb drawn);
+// How alike two compared photos are: "Intersection 61.20%   ΔE00 3.41".
+QString LikenessText(double intersection, double deltaE);
 // A share of total as a percentage with two decimals: "4.12%".
 QString PercentText(std::uint64_t part, std::uint64_t total);

@@ -94,6 +94,7 @@ void ImageViewer::PixelAt(double x, double y, std::int32_t& px, std::int32_t& py
 
 void ImageViewer::BestFit() {
     const bool wasFitted = placement_.Fitted();
+    const double zoomBefore = placement_.Zoom();
     placement_.Fit();
     Place();
     if (wasFitted && !picture_.isNull())
@@ -101,7 +102,8 @@ void ImageViewer::BestFit() {
     else
         picture_ = QPixmap();
     update();
-    if (!wasFitted)
+    // A new size fits the photo at a new zoom, which the status bar tells.
+    if (!wasFitted || placement_.Zoom() != zoomBefore)
         emit PlacementChanged();
 }
 

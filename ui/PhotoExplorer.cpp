@@ -21,14 +21,15 @@ constexpr double DragTravel = 3.0;
 // What the unmarked pixels become.
 constexpr Argb Dimmed = 0xFF303030u;
 
-const std::uint32_t* LookupTable(const ColorGrid& grid, std::shared_ptr<const CellLookup>& keep) {
-    keep = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
-    return keep ? keep->Table() : nullptr;
-}
 }  // namespace
 
 PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status)
-    : QObject(viewer), app_(app), viewer_(viewer), status_(status) {
+    : PhotoExplorer(app, viewer, status,
+                    {&app.State.Region, &app.State.Marks, &app.State.MarkedCells, &app.State.GridCounts,
+                     [&app] { return app.State.Grid.Colours; }}) {}
+
+PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status, Study study)
+    : QObject(viewer), app_(app), viewer_(viewer), status_(status), study_(std::move(study)) {
     auto guarded = [this](void (PhotoExplorer::*f)(double, double)) {
         return [this, f](double x, double y) { RunGuarded(app_.dialogs, viewer_, [&] { (this->*f)(x, y); }); };
     };
@@ -38,6 +39,26 @@ PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* statu
         RunGuarded(app_.dialogs, viewer_, [&] { DragFinished(x, y, modifiers); });
     });
     status->installEventFilter(this);
+}
+
+void PhotoExplorer::SetPartner(PhotoExplorer* other) {
+    if (partner_ && partner_ != other)
+        partner_->partner_ = nullptr;
+    partner_ = other;
+    if (other)
+        other->partner_ = this;
+}
+
+std::vector<PhotoExplorer*> PhotoExplorer::Both() {
+    if (partner_)
+        return {this, partner_};
+    return {this};
+}
+
+const std::uint32_t* PhotoExplorer::LookupTable(std::shared_ptr<const CellLookup>& keep) const {
+    const ColorGrid& grid = app_.State.Grid;
+    keep = CellLookup::For(grid.Space, grid.Resolution, study_.colours());
+    return keep ? keep->Table() : nullptr;
 }
 
 void PhotoExplorer::DragStarted(double x, double y) {
@@ -75,7 +96,7 @@ void PhotoExplorer::DragFinished(double x, double y, Qt::KeyboardModifiers modif
                                              std::max(y0, y1) + 1, photo.width(), photo.height());
     if (region.IsEmpty())
         return;
-    app_.State.Region = region;
+    *study_.region = region;
     app_.Form4->Action1Execute();
     Show();
 }
@@ -85,7 +106,10 @@ void PhotoExplorer::PixelClicked(std::int32_t px, std::int32_t py, bool shift) {
     if (!app_.State.SceneReady || px < 0 || py < 0 || px >= photo.width() || py >= photo.height())
         return;
     const auto colour = Argb(reinterpret_cast<const Argb*>(photo.constScanLine(py))[px]);
-    MarkCell(GridCellOf(app_.State.Grid, colour), shift);
+    std::shared_ptr<const CellLookup> keep;
+    const std::uint32_t* lookup = LookupTable(keep);
+    MarkCell(lookup ? std::int32_t(lookup[colour & 0xFFFFFFu]) : CellIndex(colour, app_.State.Grid.Resolution),
+             shift);
 }
 
 void PhotoExplorer::ShapeClicked(std::int32_t cell, bool shift) {
@@ -100,50 +124,55 @@ void PhotoExplorer::ShapeClicked(std::int32_t cell, bool shift) {
 }
 
 void PhotoExplorer::MarkCell(std::int32_t cell, bool shift) {
-    AppState& s = app_.State;
-    if (cell < 0 || cell >= s.Grid.CellCount)
+    if (cell < 0 || cell >= app_.State.Grid.CellCount)
         return;
     const BusyCursor busy;
-    std::shared_ptr<const CellLookup> keep;
-    const std::uint32_t* lookup = LookupTable(s.Grid, keep);
-    // Shift takes away a cell that shows marked pixels, and adds any other.
-    const bool on = !shift || !s.MarkedCells.Holds(cell);
-    if (!shift) {
-        s.Marks.Clear();
-        wholeCells_ = true;
-    }
-    s.Marks.SetCell(cell, s.Grid.Resolution, lookup, on);
-    if (wholeCells_)
-        CountWholeCells({cell}, on, !shift);
+    // Shift takes away a cell that shows marked pixels (in either photo), and adds any other.
+    bool held = false;
+    for (PhotoExplorer* side : Both())
+        held = held || side->study_.marked->Holds(cell);
+    if (!shift || !held)
+        for (PhotoExplorer* side : Both())
+            side->SetCells({cell}, {}, !shift);
     else
-        Recount();
-    Show();
+        for (PhotoExplorer* side : Both())
+            side->SetCells({}, {cell}, false);
+    MarksMoved();
 }
 
 void PhotoExplorer::ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed) {
-    AppState& s = app_.State;
-    if (!s.SceneReady)
+    if (!app_.State.SceneReady)
         return;
     const BusyCursor busy;
+    for (PhotoExplorer* side : Both())
+        side->SetCells(added, removed, false);
+    MarksMoved();
+}
+
+void PhotoExplorer::SetCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed,
+                             bool fresh) {
+    const std::int32_t n = app_.State.Grid.Resolution;
     std::shared_ptr<const CellLookup> keep;
-    const std::uint32_t* lookup = LookupTable(s.Grid, keep);
-    s.Marks.SetCells(removed, s.Grid.Resolution, lookup, false);
-    s.Marks.SetCells(added, s.Grid.Resolution, lookup, true);
+    const std::uint32_t* lookup = LookupTable(keep);
+    if (fresh) {
+        study_.marks->Clear();
+        wholeCells_ = true;
+    }
+    study_.marks->SetCells(removed, n, lookup, false);
+    study_.marks->SetCells(added, n, lookup, true);
     if (wholeCells_) {
-        CountWholeCells(removed, false, false);
+        CountWholeCells(removed, false, fresh);
         CountWholeCells(added, true, false);
     } else {
         Recount();
     }
-    Show();
 }
 
 // Marks that are whole cells of the grid hold exactly the pixels the grid
 // counted in them: no pass over the photo.
 void PhotoExplorer::CountWholeCells(const std::vector<std::int32_t>& cells, bool on, bool fresh) {
-    AppState& s = app_.State;
-    const std::vector<std::uint32_t>& counted = s.GridCounts.perCell;
-    MarkedCounts& marked = s.MarkedCells;
+    const std::vector<std::uint32_t>& counted = study_.counts->perCell;
+    MarkedCounts& marked = *study_.marked;
     if (fresh || marked.perCell.size() != counted.size()) {
         marked.perCell.assign(counted.size(), 0);
         marked.total = 0;
@@ -156,19 +185,20 @@ void PhotoExplorer::CountWholeCells(const std::vector<std::int32_t>& cells, bool
         held = on ? counted[std::size_t(cell)] : 0;
         marked.total += held;
     }
-    OutlineMarkedCells();
 }
 
 void PhotoExplorer::ClearMarks() {
-    app_.State.Marks.Clear();
-    Recount();
-    Show();
+    for (PhotoExplorer* side : Both()) {
+        side->study_.marks->Clear();
+        side->Recount();
+    }
+    MarksMoved();
 }
 
 void PhotoExplorer::WholePhoto() {
     AppState& s = app_.State;
-    if (!s.Region.IsEmpty()) {
-        s.Region = PhotoRegion();
+    if (!study_.region->IsEmpty()) {
+        *study_.region = PhotoRegion();
         if (s.SceneReady)
             app_.Form4->Action1Execute();
         Show();
@@ -178,64 +208,76 @@ void PhotoExplorer::WholePhoto() {
 }
 
 void PhotoExplorer::PhotoLoading(const QString& path, const QSize& size) {
-    AppState& s = app_.State;
-    if (path != loadedPath_ || !s.Region.FitsIn(size.width(), size.height()))
-        s.Region = PhotoRegion();
-    s.Marks.Clear();
+    if (path != loadedPath_ || !study_.region->FitsIn(size.width(), size.height()))
+        *study_.region = PhotoRegion();
+    for (PhotoExplorer* side : Both())
+        side->study_.marks->Clear();
     loadedPath_ = path;
 }
 
 void PhotoExplorer::SceneRebuilt() {
-    emit GridRebuilt();
-    Recount();
-    Show();
+    for (PhotoExplorer* side : Both()) {
+        emit side->GridRebuilt();
+        side->Recount();
+    }
+    MarksMoved();
 }
 
 void PhotoExplorer::Recount() {
-    AppState& s = app_.State;
-    const ColorGrid& grid = s.Grid;
+    const ColorGrid& grid = app_.State.Grid;
+    const ColourMarks& marks = *study_.marks;
     // A grid made since the marks were: their colours may cut its cells.
-    wholeCells_ = s.Marks.Empty();
-    if (s.Marks.Empty() || grid.Resolution < 2 || viewer_->Bitmap().isNull()) {
-        s.MarkedCells = MarkedCounts();
+    wholeCells_ = marks.Empty();
+    if (marks.Empty() || grid.Resolution < 2 || viewer_->Bitmap().isNull()) {
+        *study_.marked = MarkedCounts();
     } else {
         PixelView view = ViewOf(viewer_->Bitmap());
-        if (s.Region.FitsIn(view.width, view.height))
-            view = RegionView(view, s.Region);
+        if (study_.region->FitsIn(view.width, view.height))
+            view = RegionView(view, *study_.region);
         std::shared_ptr<const CellLookup> keep;
-        s.MarkedCells = CountMarked(view, s.Marks, grid.Resolution, LookupTable(grid, keep));
+        *study_.marked = CountMarked(view, marks, grid.Resolution, LookupTable(keep));
     }
-    OutlineMarkedCells();
 }
 
-void PhotoExplorer::OutlineMarkedCells() {
+void PhotoExplorer::MarksMoved() {
     AppState& s = app_.State;
     SceneModel& scene = app_.Form4->Scene;
-    if (s.MarkedCells.total == 0) {
+    std::vector<std::uint32_t> perCell = study_.marked->perCell;
+    std::uint64_t total = study_.marked->total;
+    if (partner_) {
+        const MarkedCounts& other = *partner_->study_.marked;
+        perCell.resize(std::max(perCell.size(), other.perCell.size()));
+        for (std::size_t c = 0; c < other.perCell.size(); ++c)
+            perCell[c] += other.perCell[c];
+        total += other.total;
+    }
+    if (total == 0) {
         if (!scene.Outlines(OutlineSet::Marks).empty())
             scene.SetOutlines(OutlineSet::Marks, {});
     } else {
-        scene.SetOutlines(OutlineSet::Marks, MarkOutlines(s.Grid, scene, s.BuiltCubes, s.MarkedCells.perCell));
+        scene.SetOutlines(OutlineSet::Marks, MarkOutlines(s.Grid, scene, s.BuiltCubes, perCell));
     }
     app_.Form4->Viewport3D1->Redraw();
-    emit MarksChanged();
+    for (PhotoExplorer* side : Both()) {
+        side->Show();
+        emit side->MarksChanged();
+    }
 }
 
 void PhotoExplorer::Show() {
-    const AppState& s = app_.State;
-    const PhotoRegion& region = s.Region;
+    const PhotoRegion& region = *study_.region;
     viewer_->SetOutline(region.IsEmpty() ? QRect() : QRect(region.X, region.Y, region.Width, region.Height));
-    const bool anyMarked = !s.Marks.Empty();
+    const bool anyMarked = !study_.marks->Empty();
     if (anyMarked && !viewer_->Bitmap().isNull()) {
         // Painted at the size it is shown, whenever that changes, from the photo and marks as they are then.
         viewer_->SetShownInstead([this](QSize size, QRect source) {
             const BusyCursor busy;
-            const AppState& s = app_.State;
             QImage painted(size, QImage::Format_ARGB32);
             const PixelView shown = ViewOf(viewer_->Shown());
             if (!painted.isNull())
                 PaintMarkedView(ViewOf(viewer_->Bitmap()), {source.x(), source.y(), source.width(), source.height()},
-                                s.Region.IsEmpty() ? nullptr : &s.Region, s.Marks, Dimmed, size.width(),
+                                study_.region->IsEmpty() ? nullptr : study_.region, *study_.marks, Dimmed,
+                                size.width(),
                                 size.height(), painted.bits(), painted.bytesPerLine(), &shown);
             return painted;
         });
@@ -246,7 +288,7 @@ void PhotoExplorer::Show() {
     if (!region.IsEmpty())
         texts << RegionText(region);
     if (anyMarked)
-        texts << MarkedText(s.MarkedCells.total, s.GridCounts.total);
+        texts << MarkedText(study_.marked->total, study_.counts->total);
     text_ = texts.join(QStringLiteral("   "));
     viewer_->SetCaption(text_);
     ShowStatus();

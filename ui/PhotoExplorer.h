@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -8,7 +10,13 @@
 #include <QString>
 
 struct AppContext;
+struct CellCounts;
+class ColourMarks;
+struct MarkedCounts;
+struct PhotoRegion;
+class CellLookup;
 class ImageViewer;
+class RealColours;
 class QLabel;
 class QSize;
 
@@ -17,11 +25,27 @@ class QSize;
 // and the colours marked (by a click on a shape, on a pixel, or rows of the
 // table of cells) show their pixels in the photo, every other pixel dimmed,
 // and outlines about their cells' shapes. The region and the marks live in
-// the program's state.
+// the program's state. While two photos are compared each has its own
+// explorer and region; a mark is of colours, made in both.
 class PhotoExplorer : public QObject {
     Q_OBJECT
 public:
+    // Where one photo's region, marks and counts are kept.
+    struct Study {
+        PhotoRegion* region;
+        ColourMarks* marks;
+        MarkedCounts* marked;
+        const CellCounts* counts;
+        // The real colours of the photo's numbers (null: sRGB's).
+        std::function<std::shared_ptr<const RealColours>()> colours;
+    };
+    // The main window's photo, A.
     PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status);
+    PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status, Study study);
+
+    // The other photo of a comparison (null: none): marks go to both, and
+    // the 3D view outlines the cells of either's marked pixels.
+    void SetPartner(PhotoExplorer* other);
 
     // A click in the 3D view on a cell's shape, or on empty space (-1); with
     // Shift the cell is added or taken away.
@@ -40,7 +64,8 @@ public:
     // do. A photo that fails to load comes to nothing here: the old one
     // stays, and with it its region, marks and their texts.
     void PhotoLoading(const QString& path, const QSize& size);
-    // After every rebuild: the marks stay, counted in the new grid.
+    // After every rebuild: the marks stay, counted in the new grid (in both
+    // photos of a comparison).
     void SceneRebuilt();
     // The region and the marks in words: "Region W x H at X,Y   Marked: ...".
     QString Text() const;
@@ -59,13 +84,18 @@ private:
     void Dragged(double x, double y);
     void DragFinished(double x, double y, Qt::KeyboardModifiers modifiers);
     void MarkCell(std::int32_t cell, bool shift);
-    // Counts the marked colours' pixels in the grid, and outlines their cells.
+    // This photo and its partner, if any.
+    std::vector<PhotoExplorer*> Both();
+    const std::uint32_t* LookupTable(std::shared_ptr<const CellLookup>& keep) const;
+    void SetCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed, bool fresh);
+    // Counts the marked colours' pixels in the grid.
     void Recount();
     // The same for marks made of these cells of the grid, added or taken away
     // (fresh: the only ones).
     void CountWholeCells(const std::vector<std::int32_t>& cells, bool on, bool fresh);
-    // The 3D view's outlines about the cells that hold marked pixels.
-    void OutlineMarkedCells();
+    // The 3D view's outlines about the cells that hold marked pixels (of
+    // either photo), and the texts of both.
+    void MarksMoved();
     // Shows the region's outline, the marked pixels and the status text.
     void Show();
     void ShowStatus();
@@ -73,6 +103,8 @@ private:
     AppContext& app_;
     ImageViewer* viewer_;
     QLabel* status_;
+    Study study_;
+    PhotoExplorer* partner_ = nullptr;
     QString loadedPath_;
     QPointF dragStart_;
     QPoint startPixel_;  // the photo pixel the drag started on

@@ -47,9 +47,18 @@ void ShapeGestures::Refresh() {
         return;
     }
     const CellCounts& counts = s.GridCounts;
-    const Argb mean = std::size_t(cell) < counts.meanColor.size() ? counts.meanColor[cell] : 0;
-    info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
-                                DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, counts), mean));
+    const CellCounts& other = s.Compared.Counts;
+    if (s.Compared.Active() && std::size_t(cell) < other.perCell.size()) {
+        // A cell only B holds is drawn in B's colour.
+        const CellCounts& drawnBy = counts.perCell[cell] ? counts : other;
+        info_->setText(ComparedCellText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
+                                        other.perCell[cell], other.total,
+                                        DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, drawnBy)));
+    } else {
+        const Argb mean = std::size_t(cell) < counts.meanColor.size() ? counts.meanColor[cell] : 0;
+        info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
+                                    DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, counts), mean));
+    }
     // Whole inside the view at any size: broken into lines where it is narrow.
     info_->setMaximumWidth(std::max(40, view_->width() - 16));
     info_->adjustSize();

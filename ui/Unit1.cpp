@@ -14,6 +14,7 @@
 #include "Paths.h"
 #include "PhotoDrop.h"
 #include "PhotoExplorer.h"
+#include "compare/ComparedWindow.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
 #include "Unit3.h"
@@ -103,6 +104,17 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     connect(ImageViewer1, &ImageViewer::PlacementChanged, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { PhotoPlaced(); }); });
     connect(CellsItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowCells));
+    connect(CompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::CompareWith));
+    connect(EndCompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::EndComparison));
+    auto* comparisonViews = new QActionGroup(this);
+    int view = 0;
+    for (QAction* item : {CompareBothItem, CompareDifferenceItem}) {
+        comparisonViews->addAction(item);
+        connect(item, &QAction::triggered, this, [this, view] {
+            RunGuarded(app_.dialogs, this, [&] { ChooseComparisonView(view); });
+        });
+        ++view;
+    }
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer1Timer));
     connect(Timer2, &Timer::Tick, this, Guarded(d, this, &TForm1::Timer2Timer));
     const struct {
@@ -212,6 +224,38 @@ void TForm1::ShowCells() {
     CellsView->show();
     CellsView->raise();
     CellsView->activateWindow();
+}
+
+void TForm1::CompareWith() {
+    if (!app_.State.SceneReady) {
+        app_.dialogs.ShowMessage(this, QStringLiteral("Open a photo first: the photo compared with is the one open."));
+        return;
+    }
+    QString chosen = app_.State.Compared.Active() ? app_.State.Compared.Path : OpenDialog1.FileName;
+    if (!app_.dialogs.OpenFile(this, chosen))
+        return;
+    if (!ComparedView)
+        ComparedView = new ComparedWindow(app_, this);
+    ComparedView->Compare(chosen);
+}
+
+void TForm1::EndComparison() {
+    if (ComparedView)
+        ComparedView->End();
+}
+
+void TForm1::ChooseComparisonView(int view) {
+    AppState& s = app_.State;
+    s.Compared.View = view == 0 ? ComparisonView::Both : ComparisonView::Difference;
+    if (s.Compared.Active() && s.SceneReady)
+        app_.Form4->Action1Execute();
+}
+
+void TForm1::ComparingChanged() {
+    const ComparedPhoto& b = app_.State.Compared;
+    for (QAction* item : {EndCompareItem, CompareBothItem, CompareDifferenceItem})
+        item->setEnabled(b.Active());
+    (b.View == ComparisonView::Both ? CompareBothItem : CompareDifferenceItem)->setChecked(true);
 }
 
 void TForm1::Timer1Timer() {

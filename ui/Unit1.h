@@ -9,6 +9,7 @@
 struct AppContext;
 struct Vec3f;
 class CellsWindow;
+class ComparedWindow;
 class PhotoExplorer;
 class QTimer;
 class TrackBar;
@@ -33,6 +34,8 @@ public:
     PhotoExplorer* Explorer;
     // View > Cells: made when first asked for.
     CellsWindow* CellsView = nullptr;
+    // File > Compare with...: made when first asked for.
+    ComparedWindow* ComparedView = nullptr;
 
     void MenuItem2Click();  // File > Open, and the Open button
     // What File > Open does once a photo is chosen (also a dropped photo).
@@ -53,6 +56,12 @@ public:
     void MenuItem56Click();  // Slide show > Stop
     void ImageViewer1MouseMove(double x, double y);
     void ShowCells();  // View > Cells
+    void CompareWith();  // File > Compare with...
+    void EndComparison();  // File > End comparison
+    // View > Comparison > A and B, Difference.
+    void ChooseComparisonView(int view);
+    // A comparison began or ended: the items that act on one.
+    void ComparingChanged();
 
     void MenuItem64Click();  // File > History
     void MenuItem16Click();  // View > Rotate > Axis X > Increase

@@ -13,6 +13,9 @@
 #include "SceneBuild.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "ImageViewer.h"
+#include "StatusTexts.h"
+#include "compare/ComparedWindow.h"
 #include "ViewStatus.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -26,6 +29,11 @@ TForm4::TForm4(AppContext& app) : app_(app) {
     Timer1 = new Timer(this, 100, true);
     Timer2 = new Timer(this, 500, false);
     Viewport3D1->SetScene(&Scene);
+    LikenessLabel = new QLabel(StatusBar1);
+    LikenessLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LikenessLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    statusLayout->insertWidget(2, LikenessLabel, 2);
+    LikenessLabel->hide();
 
     app_.State.Grid.SetPlaceholder();
     TrackBar1->setMin(float(-ShiftLimit));
@@ -104,6 +112,12 @@ void TForm4::Action1Execute() {
 
 void TForm4::Rebuild() {
     AppState& s = app_.State;
+    const ComparedWindow* compared = app_.Form1->ComparedView;
+    LikenessLabel->setVisible(s.Compared.Active() && compared);
+    if (s.Compared.Active() && compared) {
+        RebuildComparison();
+        return;
+    }
     ColorGrid& grid = s.Grid;
     DeleteSpheresExecute();
     grid.Resolution = static_cast<std::int32_t>(TrackBar3->Value());
@@ -120,6 +134,41 @@ void TForm4::Rebuild() {
                                        app_.Form3->TrackBar6->Value());
     PlaceShapes(grid, s.GridCounts, Scene, s.UseCubes, look,
                 [this](const QString& text) { app_.dialogs.ShowMessage(this, text); });
+    Viewport3D1->Redraw();
+}
+
+void TForm4::RebuildComparison() {
+    AppState& s = app_.State;
+    const ImageViewer* viewerA = app_.Form1->ImageViewer1;
+    const ImageViewer* viewerB = app_.Form1->ComparedView->Viewer;
+    const auto pictureOf = [](const ImageViewer* viewer, const PhotoRegion& region,
+                              std::shared_ptr<const RealColours> colours) {
+        ComparedPicture picture{ViewOf(viewer->Bitmap()), ViewOf(viewer->Shown()), std::move(colours)};
+        if (region.FitsIn(picture.picture.width, picture.picture.height)) {
+            picture.picture = RegionView(picture.picture, region);
+            picture.shown = RegionView(picture.shown, region);
+        }
+        return picture;
+    };
+    RebuildSettings settings;
+    settings.Resolution = static_cast<std::int32_t>(TrackBar3->Value());
+    settings.Scale = TrackBar5->Value();
+    settings.UseCubes = s.UseCubes;
+    settings.DiffuseLevel = app_.Form3->TrackBar5->Value();
+    settings.SpecularLevel = app_.Form3->TrackBar6->Value();
+    settings.Space = s.Space;
+    settings.Colours = s.PhotoProfile && !s.PhotoProfile->IsSrgb() ? s.PhotoProfile : nullptr;
+    const ComparedPicture a = pictureOf(viewerA, s.Region, settings.Colours);
+    const ComparedPicture b = pictureOf(viewerB, s.Compared.Region, s.Compared.Colours);
+    Scene.SetOutlines(OutlineSet::Marks, {});
+    if (!RebuildComparisonScene(
+            s.Grid, Scene, s.BuiltCubes, a, b, settings, s.Compared.View,
+            [this](const QString& text) { app_.dialogs.ShowMessage(this, text); }, &s.GridCounts, &s.Compared.Counts))
+        app_.dialogs.ShowMessage(this, QStringLiteral("Oops!"));
+    s.BuiltScale = settings.Scale;
+    s.Compared.Alike = {Intersection(s.GridCounts, s.Compared.Counts),
+                        MeanDifference(MeanOf(s.GridCounts), MeanOf(s.Compared.Counts))};
+    LikenessLabel->setText(LikenessText(s.Compared.Alike.intersection, s.Compared.Alike.deltaE));
     Viewport3D1->Redraw();
 }
 

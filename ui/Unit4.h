@@ -9,6 +9,7 @@ struct AppContext;
 class ShapeGestures;
 class ViewTools;
 class Timer;
+class QLabel;
 
 // "3D color distribution": the colour grid of the current photo as a scene
 // of spheres or cubes in the RGB cube, with the controls that turn, shift and
@@ -31,6 +32,8 @@ public:
     ShapeGestures* Gestures;
     // Saves the view, exports the grid, and the aids for reading the view.
     ViewTools* Tools;
+    // How alike the two photos of a comparison are; hidden without one.
+    QLabel* LikenessLabel;
 
     void Action1Execute();  // the full rebuild
     void DeleteSpheresExecute();
@@ -62,6 +65,8 @@ private:
     void FollowTrackBar(float Vec3f::*axis, const TrackBar* bar);
     // Action1's steps, for one picture.
     void Rebuild();
+    // The same for the two photos of a comparison.
+    void RebuildComparison();
 
     AppContext& app_;
     bool rebuilding_ = false;

@@ -82,16 +82,16 @@ struct RebuildSettings {
     std::shared_ptr<const RealColours> Colours;
 };
 
-// The whole rebuild of the 3D window for one picture, in the window's order:
-// release, allocate, count, create, place. builtCubes is read and updated.
-// Returns false when the picture had no pixels (the window says "Oops!").
-// The raw counts go to keep, when given; shown is the picture as drawn, for
-// the shapes' colours (see AnalyzeImage).
 // Empties the grid and the scene for a new count in settings' space and
 // resolution, of a photo in the given real colours.
 void ResetGrid(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes, const RebuildSettings& settings,
                std::shared_ptr<const RealColours> colours);
 
+// The whole rebuild of the 3D window for one picture, in the window's order:
+// release, allocate, count, create, place. builtCubes is read and updated.
+// Returns false when the picture had no pixels (the window says "Oops!").
+// The raw counts go to keep, when given; shown is the picture as drawn, for
+// the shapes' colours (see AnalyzeImage).
 bool RebuildColorScene(ColorGrid& grid, SceneModel& scene, std::int32_t& builtCubes, const PixelView& picture,
                        const RebuildSettings& settings, const std::function<void(const QString&)>& reportCell,
                        CellCounts* keep = nullptr, const PixelView* shown = nullptr);

@@ -34,15 +34,6 @@ class ExploreWindowTest : public ProgramTest {
         QVERIFY(app->State.SceneReady);
     }
 
-    // Where a pinhole camera at Z = -400 looking along +Z, Y down, 45 degrees
-    // draws a point of the unturned cube, in the 3D view's pixels.
-    QPoint Projected(double x, double y, double z) const {
-        const double w = f4->Viewport3D1->width(), h = f4->Viewport3D1->height();
-        const double focal = h / 2 / std::tan(22.5 * M_PI / 180);
-        const double depth = z + f4->Dummy1.Position.Z + 400;
-        return QPoint(int(w / 2 + focal * x / depth), int(h / 2 + focal * y / depth));
-    }
-
     // For a person to look at: KELVARO_SCREENSHOTS=folder saves what the windows show.
     void SaveScreenshots(const QString& stem) {
         const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
@@ -52,24 +43,11 @@ class ExploreWindowTest : public ProgramTest {
         f4->grab().save(folder + "/" + stem + "-3d.png");
     }
 
-    // The pointer moved over the 3D view with no button held; sent, since a
-    // moved cursor reaches the window only when the display gets to it.
-    void MoveOver(QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), f4->Viewport3D1->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f4->Viewport3D1, &move);
-    }
-
     // Keys reach a window's shortcuts once it is the active one.
     void Esc(QWidget* window) {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Escape);
-    }
-
-    QPoint CornerOf(Argb colour) const {
-        auto at = [](Argb c, int shift) { return ((c >> shift) & 0xFF) ? 128.0 : -128.0; };
-        return Projected(at(colour, 16), at(colour, 8), at(colour, 0));
     }
 
 private slots:
@@ -91,18 +69,18 @@ private slots:
     void cleanup() { StopProgram(); }
 
     void hoverNamesTheShape() {
-        MoveOver(CornerOf(0xFF00FF00u));
+        MoveOver(f4, CornerOf(f4, 0xFF00FF00u));
         const QString info = f4->Gestures->InfoText();
         QVERIFY2(info.startsWith(QStringLiteral("Cell 90: R 0-28, G 255-255, B 0-28   #00FF00   1800 pixels   37.50%")),
                  qPrintable(info));
-        MoveOver(QPoint(3, 3));  // the empty corner
+        MoveOver(f4, QPoint(3, 3));  // the empty corner
         QVERIFY2(f4->Gestures->InfoText().isEmpty(), qPrintable(f4->Gestures->InfoText()));
         // In a narrow window the box breaks into lines and stays whole in the view.
         f4->resize(330, f4->height());
         QTest::qWait(50);
         const auto* box = f4->Viewport3D1->findChild<QLabel*>(QStringLiteral("ShapeInfo"));
         QVERIFY(box);
-        MoveOver(CornerOf(0xFF00FF00u));
+        MoveOver(f4, CornerOf(f4, 0xFF00FF00u));
         QVERIFY(f4->Gestures->InfoText().endsWith(QStringLiteral("1800 pixels   37.50%")));
         QVERIFY2(f4->Viewport3D1->rect().contains(box->geometry()),
                  qPrintable(QStringLiteral("%1,%2 %3x%4 in %5 wide").arg(box->x()).arg(box->y()).arg(box->width())
@@ -112,20 +90,20 @@ private slots:
 
     void clickMarksTheCellsPixels() {
         QWidget* view = f4->Viewport3D1;
-        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(0xFF00FF00u));
+        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(f4, 0xFF00FF00u));
         QVERIFY(app->State.AnimationPaused);  // the press still does what it did
         ImageViewer* viewer = f1->ImageViewer1;
         QVERIFY(viewer->ShowsInstead());
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1800 pixels (37.50%)"));
         // Shift+click adds the blue cell; the picture keeps both colours, dims the rest.
-        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, CornerOf(0xFF0000FFu));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, CornerOf(f4, 0xFF0000FFu));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 2700 pixels (56.25%)"));
         // Whole under the photo at the window's start size, in its tip and on the photo.
         QCOMPARE(f1->size().width(), 1187);
         QCOMPARE(f1->ExploreLabel->toolTip(), f1->Explorer->Text());
         QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
         QCOMPARE(viewer->Caption(), f1->Explorer->Text());
-        MoveOver(CornerOf(0xFF0000FFu));
+        MoveOver(f4, CornerOf(f4, 0xFF0000FFu));
         SaveScreenshots(QStringLiteral("marked"));
         const QImage& photo = viewer->Bitmap();
         QImage shown = viewer->grab().toImage();
@@ -139,15 +117,15 @@ private slots:
         QCOMPARE(shownAt(10, 10), 0xFF303030u);
         QCOMPARE(shownAt(65, 50), 0xFF303030u);
         // Shift+click on a marked cell takes it away; a click on empty space clears all.
-        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, CornerOf(0xFF0000FFu));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, CornerOf(f4, 0xFF0000FFu));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1800 pixels (37.50%)"));
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!viewer->ShowsInstead());
         QCOMPARE(f1->Explorer->Text(), QString());
         // A drag is no click; Esc clears the marks too, a rebuild keeps them.
-        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
+        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(f4, 0xFFFF0000u));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
-        const QPoint start = CornerOf(0xFFFFFFFFu);
+        const QPoint start = CornerOf(f4, 0xFFFFFFFFu);
         QTest::mousePress(view, Qt::LeftButton, {}, start);
         QTest::mouseMove(view, start + QPoint(40, 0));
         QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(40, 0));
@@ -155,7 +133,7 @@ private slots:
         Esc(f4);  // in the 3D window, as in the main one
         QCOMPARE(f1->Explorer->Text(), QString());
         f4->Dummy1.RotationAngle = {0, 0, 0};
-        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
+        QTest::mouseClick(view, Qt::LeftButton, {}, CornerOf(f4, 0xFFFF0000u));
         QVERIFY(viewer->ShowsInstead());
         f4->Action1Execute();
         QVERIFY(viewer->ShowsInstead());
@@ -182,7 +160,7 @@ private slots:
         QCOMPARE(app->State.Grid.Cells[CellIndex(0xFF00FF00u, 10)].Count, 6000);
         QCOMPARE(f4->Scene.ShapeCount(), 2);
         // Marks count within the region, as shares of it.
-        QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(0xFF00FF00u));
+        QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(f4, 0xFF00FF00u));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10   Marked: 450 pixels (60.00%)"));
         QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
         SaveScreenshots(QStringLiteral("region"));
@@ -223,7 +201,7 @@ private slots:
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, fitted.center());
         const PhotoRegion region = app->State.Region;
         QVERIFY(!region.IsEmpty());
-        QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(0xFFFF0000u));
+        QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(f4, 0xFFFF0000u));
         QVERIFY(viewer->ShowsInstead());
         const QString text = f1->Explorer->Text(), caption = f1->windowTitle();
         const std::uint64_t counted = app->State.GridCounts.total;

@@ -72,9 +72,11 @@ private slots:
               "Save view as PNG...=Ctrl+Shift+S", "Export cells as CSV...=Ctrl+E", "Copy colour code=Ctrl+Shift+C",
               "Frame and axis names=Ctrl+G", "Fixed background=Ctrl+B", "Size legend=Ctrl+K", "Fit whole cube=Ctrl+0",
               "Browse every photo format=Ctrl+Shift+A", "Zoom in=Ctrl++", "Zoom out=Ctrl+-",
-              "Actual pixels=Ctrl+Alt+1", "Fit photo=Ctrl+Alt+0", "Cells=Ctrl+T"})
+              "Actual pixels=Ctrl+Alt+1", "Fit photo=Ctrl+Alt+0", "Cells=Ctrl+T",
+              "Compare with...=Ctrl+Shift+O", "End comparison=Ctrl+Shift+W", "A and B=Ctrl+Alt+A",
+              "Difference=Ctrl+Alt+D"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 58);
+        QCOMPARE(seen.size(), 62);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

@@ -15,6 +15,7 @@
 #include "PhotoFiles.h"
 #include "PixelReadout.h"
 #include "SceneModel.h"
+#include "StatusTexts.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -158,6 +159,11 @@ private slots:
         f1->FitPhotoItem->trigger();
         QCOMPARE(f1->ZoomLabel->text(), QStringLiteral("Zoom 25%"));
         QCOMPARE(viewer->FittedRect(), fitted);
+        // A fitted photo in a larger window is drawn larger, and the status bar says so.
+        f1->resize(f1->width() * 2, f1->height() * 2);
+        QTRY_VERIFY(viewer->FittedRect().width() > fitted.width());
+        QCOMPARE(f1->ZoomLabel->text(), ZoomText(viewer->Placement().Percent()));
+        QVERIFY(f1->ZoomLabel->text() != QStringLiteral("Zoom 25%"));
     }
 
     // A click on a pixel marks its cell's colours: exactly the pixels that

@@ -1,8 +1,13 @@
 #include "TestSupport.h"
 
+#include <cmath>
+
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 
 #include "Unit1.h"
+#include "Unit4.h"
 
 namespace testsupport {
 
@@ -25,6 +30,24 @@ QImage Quarters() {
         for (int x = 0; x < 80; ++x)
             image.setPixel(x, y, x < 20 ? 0xFFFF0000u : x < 50 ? 0xFF00FF00u : y < 30 ? 0xFF0000FFu : 0xFFFFFFFFu);
     return image;
+}
+
+QPoint Projected(const TForm4* f4, double x, double y, double z) {
+    const double w = f4->Viewport3D1->width(), h = f4->Viewport3D1->height();
+    const double focal = h / 2 / std::tan(22.5 * M_PI / 180);
+    const double depth = z + f4->Dummy1.Position.Z + 400;
+    return QPoint(int(w / 2 + focal * x / depth), int(h / 2 + focal * y / depth));
+}
+
+QPoint CornerOf(const TForm4* f4, quint32 colour) {
+    auto at = [](quint32 c, int shift) { return ((c >> shift) & 0xFF) ? 128.0 : -128.0; };
+    return Projected(f4, at(colour, 16), at(colour, 8), at(colour, 0));
+}
+
+void MoveOver(TForm4* f4, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), f4->Viewport3D1->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f4->Viewport3D1, &move);
 }
 
 }  // namespace testsupport

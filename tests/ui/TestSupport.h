@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@
 
 #include "AppContext.h"
 #include "platform/Dialogs.h"
+
+class TForm4;
 
 // Answers the program's dialogs without a person and remembers what was shown.
 class RecordingDialogs final : public Dialogs {
@@ -77,6 +80,15 @@ QImage Filled(int width, int height, quint32 argb);
 // pixels (the left 20 columns), green 1800 (the next 30), blue 900 (the top
 // right quarter) and white 900.
 QImage Quarters();
+
+// Where a pinhole camera at Z = -400 looking along +Z, Y down, 45 degrees
+// draws a point of the unturned cube, in the 3D view's pixels.
+QPoint Projected(const TForm4* f4, double x, double y, double z);
+// The corner of the unturned cube where a colour of pure channels sits.
+QPoint CornerOf(const TForm4* f4, quint32 colour);
+// The pointer moved over the 3D view with no button held; sent, since a
+// moved cursor reaches the window only when the display gets to it.
+void MoveOver(TForm4* f4, QPoint at);
 }  // namespace testsupport
 
 // The program with its five windows, started in a scratch folder (its AppDir),

@@ -1,0 +1,208 @@
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include "AppContext.h"
+#include "ColorGrid.h"
+#include "ImageViewer.h"
+#include "PhotoExplorer.h"
+#include "ShapeGestures.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Unit6.h"
+#include "compare/ComparedWindow.h"
+#include "platform/Timer.h"
+
+using namespace testsupport;
+
+// Two photos in one box: B beside A in its own window, the 3D view of both,
+// how alike they are, marks made in both and a region in each.
+class CompareWindowTest : public ProgramTest {
+    Q_OBJECT
+
+    TForm1* f1 = nullptr;
+    TForm4* f4 = nullptr;
+    QString pathA, pathB;
+
+    // 40 x 30: red on the left half (600 pixels), black on the right.
+    static QImage RedAndBlack() {
+        QImage image = Filled(40, 30, 0xFF000000u);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 20; ++x)
+                image.setPixel(x, y, 0xFFFF0000u);
+        return image;
+    }
+
+    ComparedWindow* Compared() const { return f1->ComparedView; }
+
+    void CompareWith(const QString& path) {
+        dialogs->nextOpen = path;
+        f1->CompareItem->trigger();
+    }
+
+    // The last line of kelvaro-cli compare at the window's resolution and space.
+    QString CliLikeness(const QStringList& extra = {}) {
+        QProcess cli;
+        cli.start(QStringLiteral(KELVARO_CLI), QStringList{"compare", pathA, pathB, "--resolution", "10"} + extra);
+        if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
+            return QStringLiteral("kelvaro-cli failed");
+        const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // "# intersection=25.00% deltaE00=61.63" as the window says it.
+        const QString last = lines.last();
+        return QStringLiteral("Intersection %1%   \u0394E00 %2")
+            .arg(last.section('=', 1, 1).section('%', 0, 0), last.section('=', 2));
+    }
+
+private slots:
+    void init() {
+        StartProgram();
+        f1 = app->Form1;
+        f4 = app->Form4;
+        f4->Timer1->SetEnabled(false);
+        f4->TrackBar3->setValue(10);
+        f4->TrackBar5->setValue(20);
+        f4->TrackBar4->setValue(400);
+        f4->Dummy1.Position.Z = 400;
+        f1->show();
+        f4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f4));
+        pathA = dir->filePath("quarters.png");
+        pathB = dir->filePath("red-and-black.png");
+        QVERIFY(SavePng(Quarters(), pathA));
+        QVERIFY(SavePng(RedAndBlack(), pathB));
+    }
+
+    void cleanup() { StopProgram(); }
+
+    void comparingOpensBAndSaysHowAlike() {
+        // Nothing to compare with before a photo is open.
+        CompareWith(pathB);
+        QVERIFY(!app->State.Compared.Active());
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(!f1->EndCompareItem->isEnabled() && !f1->CompareDifferenceItem->isEnabled());
+        QVERIFY(f4->LikenessLabel->isHidden());
+
+        program->Open(pathA);
+        CompareWith(pathB);
+        QVERIFY(Compared() && Compared()->isVisible());
+        QCOMPARE(Compared()->windowTitle(), "Compared photo - " + pathB);
+        QCOMPARE(Compared()->Viewer->Bitmap().size(), QSize(40, 30));
+        QVERIFY(f1->EndCompareItem->isEnabled() && f1->CompareBothItem->isChecked());
+        // Red is a quarter of A and half of B: the intersection is 25%.
+        QVERIFY(f4->LikenessLabel->isVisible());
+        QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 25.00%   \u0394E00 "),
+                 qPrintable(f4->LikenessLabel->text()));
+        QCOMPARE(f4->LikenessLabel->text(), CliLikeness());
+        // B is not a photo the user opened: it stays out of the history.
+        for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
+            QVERIFY(app->Form6->ListBox1->item(i)->text() != pathB);
+        // Cells of A and of B; black only in B, as an outline.
+        QCOMPARE(app->State.GridCounts.total, 4800u);
+        QCOMPARE(app->State.Compared.Counts.total, 1200u);
+        QVERIFY(!f4->Scene.Outlines(OutlineSet::Comparison).empty());
+
+        // Hover names both photos' counts.
+        f4->Dummy1.RotationAngle = {0, 0, 0};
+        MoveOver(f4, CornerOf(f4, 0xFFFF0000u));
+        QVERIFY2(f4->Gestures->InfoText().endsWith("#FF0000   A 1,200 px 25.00%, B 600 px 50.00%"),
+                 qPrintable(f4->Gestures->InfoText()));
+
+        // Difference: red is drawn by how much more B has.
+        f1->CompareDifferenceItem->trigger();
+        QVERIFY(f1->CompareDifferenceItem->isChecked());
+        QCOMPARE(app->State.Compared.View, ComparisonView::Difference);
+        QCOMPARE(f4->LikenessLabel->text(), CliLikeness());
+
+        // A new A keeps B, and the view chosen.
+        const QString other = dir->filePath("red.png");
+        QVERIFY(SavePng(Filled(10, 10, 0xFFFF0000u), other));
+        program->Open(other);
+        QVERIFY(Compared()->isVisible());
+        QCOMPARE(app->State.Compared.Path, pathB);
+        QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 50.00%"), qPrintable(f4->LikenessLabel->text()));
+        QVERIFY(f1->CompareDifferenceItem->isChecked());
+
+        // A B that cannot be read leaves the comparison as it was.
+        const QString broken = dir->filePath("broken.png");
+        QVERIFY(WriteFile(broken, "not a photo"));
+        CompareWith(broken);
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY2(dialogs->errors.first().contains("broken.png"), qPrintable(dialogs->errors.first()));
+        QCOMPARE(app->State.Compared.Path, pathB);
+
+        // Closing the window ends the comparison.
+        Compared()->close();
+        QVERIFY(!app->State.Compared.Active());
+        QVERIFY(f4->LikenessLabel->isHidden());
+        QVERIFY(f4->Scene.Outlines(OutlineSet::Comparison).empty());
+        QVERIFY(!f1->EndCompareItem->isEnabled());
+        QCOMPARE(app->State.GridCounts.total, 100u);
+        // The next comparison starts with A and B.
+        CompareWith(pathB);
+        QVERIFY(f1->CompareBothItem->isChecked());
+        f1->EndCompareItem->trigger();
+        QVERIFY(!Compared()->isVisible());
+    }
+
+    void marksAreMadeInBothRegionsInOne() {
+        program->Open(pathA);
+        CompareWith(pathB);
+        const AppState& s = app->State;
+        // A click on red's shape marks red in both photos.
+        const std::int32_t red = CellIndex(0xFFFF0000u, 10), black = CellIndex(0xFF000000u, 10);
+        f1->Explorer->ShapeClicked(red, false);
+        QCOMPARE(s.MarkedCells.total, 1200u);
+        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        QVERIFY(f1->ImageViewer1->ShowsInstead() && Compared()->Viewer->ShowsInstead());
+        QCOMPARE(Compared()->Explorer->Text(), QStringLiteral("Marked: 600 pixels (50.00%)"));
+        QCOMPARE(f4->Scene.Outlines(OutlineSet::Marks).size(), 2u);
+        // A click on a black pixel of B marks black, which A does not hold.
+        const QRect fitted = Compared()->Viewer->FittedRect();
+        QTest::mouseClick(Compared()->Viewer, Qt::LeftButton, {}, fitted.center() + QPoint(fitted.width() / 4, 0));
+        QCOMPARE(s.MarkedCells.total, 0u);
+        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        QVERIFY(s.Compared.MarkedCells.Holds(black));
+        // Shift adds red again; Shift on a cell either photo shows takes it away.
+        f1->Explorer->ShapeClicked(red, true);
+        QCOMPARE(s.Compared.MarkedCells.total, 1200u);
+        QCOMPARE(s.MarkedCells.total, 1200u);
+        f1->Explorer->ShapeClicked(black, true);
+        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        QCOMPARE(s.MarkedCells.total, 1200u);
+
+        // A region dragged in B is B's alone: its black half against all of A.
+        QTest::mousePress(Compared()->Viewer, Qt::LeftButton, {}, fitted.center() + QPoint(4, -fitted.height() / 3));
+        QTest::mouseMove(Compared()->Viewer, fitted.center() + QPoint(fitted.width() / 4, 0));
+        QTest::mouseRelease(Compared()->Viewer, Qt::LeftButton, {},
+                            fitted.bottomRight() - QPoint(fitted.width() / 10, fitted.height() / 10));
+        QVERIFY(!s.Compared.Region.IsEmpty());
+        QVERIFY(s.Region.IsEmpty());
+        QVERIFY(s.Compared.Region.X >= 20);
+        QVERIFY(Compared()->Explorer->Text().startsWith("Region "));
+        QVERIFY(f1->Explorer->Text().startsWith("Marked: 1200 pixels"));
+        QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 0.00%"), qPrintable(f4->LikenessLabel->text()));
+        const PhotoRegion& r = s.Compared.Region;
+        QCOMPARE(f4->LikenessLabel->text(),
+                 CliLikeness({"--region-b", QStringLiteral("%1,%2,%3,%4").arg(r.X).arg(r.Y).arg(r.Width).arg(r.Height)}));
+        // Red's marks outlast the rebuild, in A; B's region holds no red.
+        QCOMPARE(s.MarkedCells.total, 1200u);
+        QCOMPARE(s.Compared.MarkedCells.total, 0u);
+        // Esc in B's window: its whole photo again.
+        Compared()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Compared()));
+        QTest::keyClick(Compared(), Qt::Key_Escape);
+        QVERIFY(s.Compared.Region.IsEmpty());
+        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 25.00%"), qPrintable(f4->LikenessLabel->text()));
+        // For a person to look at: KELVARO_SCREENSHOTS=folder saves the windows.
+        const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            f4->grab().save(folder + "/compare-3d.png");
+            Compared()->grab().save(folder + "/compare-b.png");
+        }
+    }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "CompareWindowTest.moc"

@@ -1,0 +1,139 @@
+#include "ComparedWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "AppContext.h"
+#include "ColorSwatch.h"
+#include "ImageViewer.h"
+#include "PhotoExplorer.h"
+#include "PhotoLoader.h"
+#include "PixelReadout.h"
+#include "StatusTexts.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "platform/BusyCursor.h"
+#include "platform/Guard.h"
+
+ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
+    : QWidget(parent, Qt::Window), Viewer(new ImageViewer(this)), Position(new QLabel(this)),
+      Swatch(new ColorSwatch(this)), Code(new QLabel(this)), Zoom(new QLabel(this)), Colours(new QLabel(this)),
+      Study(new QLabel(this)), app_(app) {
+    setWindowTitle(QStringLiteral("Compared photo"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(640, 520);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Viewer, 1);
+    // The region, marks, profile and zoom above; the reading under the pointer below.
+    auto* study = new QHBoxLayout;
+    study->setContentsMargins(8, 0, 8, 0);
+    study->setSpacing(10);
+    for (QLabel* label : {Study, Colours, Zoom, Code})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    study->addWidget(Study, 3);
+    study->addWidget(Colours, 2);
+    study->addWidget(Zoom, 1);
+    layout->addLayout(study);
+    auto* reading = new QHBoxLayout;
+    reading->setContentsMargins(8, 0, 8, 0);
+    reading->setSpacing(10);
+    Swatch->setFixedSize(40, 17);
+    reading->addWidget(Position);
+    reading->addWidget(Swatch);
+    reading->addWidget(Code, 1);
+    layout->addLayout(reading);
+
+    AppState& s = app_.State;
+    ComparedPhoto& b = s.Compared;
+    Explorer = new PhotoExplorer(app_, Viewer, Study,
+                                 {&b.Region, &b.Marks, &b.MarkedCells, &b.Counts, [&b] { return b.Colours; }});
+    connect(Viewer, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
+        RunGuarded(app_.dialogs, this, [&] { MouseMoved(x, y); });
+    });
+    connect(Viewer, &ImageViewer::PlacementChanged, this, [this] { RunGuarded(app_.dialogs, this, [this] { Placed(); }); });
+    // The photo's own keys: its zoom, and Esc for its whole photo.
+    const std::pair<QKeySequence, void (ImageViewer::*)()> zooms[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), &ImageViewer::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &ImageViewer::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), &ImageViewer::ZoomOut},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1), &ImageViewer::ActualPixels},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0), &ImageViewer::BestFit}};
+    for (const auto& [keys, zoom] : zooms) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, zoom = zoom] { (Viewer->*zoom)(); });
+        addAction(action);
+    }
+    auto* whole = new QAction(this);
+    whole->setShortcut(Qt::Key_Escape);
+    connect(whole, &QAction::triggered, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
+    addAction(whole);
+}
+
+ComparedWindow::~ComparedWindow() { Explorer->SetPartner(nullptr); }
+
+void ComparedWindow::Compare(const QString& path) {
+    AppState& s = app_.State;
+    const BusyCursor busy;
+    Photo photo = DecodePhoto(path);
+    QImage shown = ShownColours(photo);
+    ComparedPhoto& b = s.Compared;
+    // Marks are made in both photos from now on.
+    Explorer->SetPartner(app_.Form1->Explorer);
+    Explorer->PhotoLoading(path, photo.pixels.size());
+    b.Path = path;
+    b.Profile = photo.info.profile;
+    b.Colours = photo.info.profile->IsSrgb() ? nullptr : photo.info.profile;
+    Viewer->SetBitmap(std::move(photo.pixels), std::move(shown));
+    Viewer->BestFit();
+    setWindowTitle(QStringLiteral("Compared photo - ") + path);
+    Colours->setText(ProfileText(b.Profile->StatusText()));
+    show();
+    raise();
+    app_.Form1->ComparingChanged();
+    if (s.SceneReady)
+        app_.Form4->Action1Execute();
+}
+
+void ComparedWindow::End() {
+    AppState& s = app_.State;
+    if (!s.Compared.Active())
+        return;
+    Explorer->SetPartner(nullptr);
+    s.Compared = ComparedPhoto();
+    Viewer->SetBitmap(QImage());
+    hide();
+    app_.Form1->ComparingChanged();
+    if (s.SceneReady)
+        app_.Form4->Action1Execute();
+}
+
+void ComparedWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    RunGuarded(app_.dialogs, this, [this] { End(); });
+}
+
+void ComparedWindow::MouseMoved(double x, double y) {
+    const QImage& bitmap = Viewer->Bitmap();
+    std::int32_t px, py;
+    Viewer->PixelAt(x, y, px, py);
+    if (px < 0 || py < 0 || px >= bitmap.width() || py >= bitmap.height())
+        return;
+    const Argb colour = reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px];
+    Position->setText(CursorText(px, py));
+    Swatch->SetFillColor(colour);
+    Code->setText(ColorCodeText(colour));
+}
+
+void ComparedWindow::Placed() {
+    Zoom->setText(Viewer->Bitmap().isNull() ? QString() : ZoomText(Viewer->Placement().Percent()));
+    const QPoint pointer = Viewer->mapFromGlobal(QCursor::pos());
+    if (Viewer->rect().contains(pointer))
+        MouseMoved(pointer.x(), pointer.y());
+}
