@@ -1,4 +1,5 @@
-// Frame time of the 3D view at 1188 x 900 with 10,000 spheres or cubes.
+// Frame time of the 3D view at 1188 x 900 with 10,000 spheres or cubes, and
+// of the comparison of two such photos against the larger one alone.
 // Draws through EGL, no display needed: build/rel/bench/render_bench
 #include <algorithm>
 #include <chrono>
@@ -7,6 +8,7 @@
 
 #include "Median.h"
 #include "OffscreenRenderer.h"
+#include "CompareScene.h"
 #include "SceneBuild.h"
 #include "SceneRenderer.h"
 
@@ -59,6 +61,29 @@ int main(int argc, char** argv) {
         std::printf("%-7s shapes=%d triangles/shape=%d  turning=%.2f ms  turning+upload=%.2f ms\n",
                     cubes ? "cubes" : "spheres", scene.ShapeCount(),
                     cubes ? SceneRenderer::TrianglesPerCube() : SceneRenderer::TrianglesPerSphere(), turning, blinking);
+    }
+    // B: 10,000 cells, half of them A's, the other half A's moved along blue.
+    std::vector<Argb> other(pixels);
+    for (std::size_t i = 0; i < other.size(); i += 2)
+        other[i] = (other[i] & 0xFFFFFF00u) | ((other[i] & 0xFFu) ^ 0x80u);
+    const PixelView viewB{reinterpret_cast<const std::uint8_t*>(other.data()), 100, 100, 400};
+    for (const ComparisonView shown : {ComparisonView::Both, ComparisonView::Difference}) {
+        for (const std::int32_t cubes : {0, 1}) {
+            ColorGrid grid, single;
+            grid.SetPlaceholder();
+            single.SetPlaceholder();
+            SceneModel scene, alone;
+            std::int32_t built = 0, builtAlone = 0;
+            const RebuildSettings settings{100, 50, cubes, 20, 20};
+            RebuildColorScene(single, alone, builtAlone, view, settings, [](const QString&) {});
+            RebuildComparisonScene(grid, scene, built, {view, view, nullptr}, {viewB, viewB, nullptr}, settings, shown,
+                                   [](const QString&) {});
+            const double one = FrameTime(renderer, alone, NoHandle, false, frames);
+            const double both = FrameTime(renderer, scene, NoHandle, false, frames);
+            std::printf("%-10s %-7s shapes=%d outlines=%zu  comparison=%.2f ms  A alone=%.2f ms  ratio %.2f\n",
+                        shown == ComparisonView::Both ? "A and B" : "difference", cubes ? "cubes" : "spheres",
+                        scene.ShapeCount(), scene.Outlines(OutlineSet::Comparison).size(), both, one, both / one);
+        }
     }
     return 0;
 }

@@ -80,17 +80,3 @@ std::vector<float> WireCube() {
                 }
     return v;
 }
-
-std::vector<float> WireSphere(int segments) {
-    std::vector<float> v;
-    for (int plane = 0; plane < 3; ++plane)
-        for (int i = 0; i < segments; ++i)
-            for (const int k : {i, i + 1}) {
-                const float a = 2.0f * float(M_PI) * float(k) / float(segments);
-                float p[3] = {0, 0, 0};
-                p[plane] = 0.5f * std::cos(a);
-                p[(plane + 1) % 3] = 0.5f * std::sin(a);
-                v.insert(v.end(), {p[0], p[1], p[2]});
-            }
-    return v;
-}

@@ -87,7 +87,5 @@ QVector3D Rgb(Argb c);
 std::vector<float> CubeMesh();
 // A unit cylinder along Y: radius 0.5, from -0.5 to 0.5, open ends.
 std::vector<float> CylinderMesh(int segments);
-// Wire shapes of unit size as line segments (pairs of points): a cube's
-// twelve edges, and a sphere's three great circles.
+// A cube's twelve edges, of unit size, as line segments (pairs of points).
 std::vector<float> WireCube();
-std::vector<float> WireSphere(int segments);

@@ -17,15 +17,15 @@ struct Instance {
 OutlineLayer::OutlineLayer() = default;
 OutlineLayer::~OutlineLayer() = default;
 
-void OutlineLayer::Make(Kind& kind, const std::vector<float>& mesh) {
+void OutlineLayer::Make(Kind& kind, const std::vector<float>& mesh, int components) {
     glGenVertexArrays(1, &kind.vao);
     glBindVertexArray(kind.vao);
     glGenBuffers(1, &kind.mesh);
     glBindBuffer(GL_ARRAY_BUFFER, kind.mesh);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.size() * sizeof(float)), mesh.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    kind.vertices = int(mesh.size() / 3);
+    glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    kind.vertices = int(mesh.size()) / components;
     glGenBuffers(1, &kind.instances);
     glBindBuffer(GL_ARRAY_BUFFER, kind.instances);
     const struct {
@@ -46,12 +46,14 @@ void OutlineLayer::Make(Kind& kind, const std::vector<float>& mesh) {
 bool OutlineLayer::Initialize(QString& error) {
     QString log;
     program_ = BuildProgram("outline.vert", "outline.frag", false, log);
-    if (!program_) {
+    if (program_)
+        sphereProgram_ = BuildProgram("wiresphere.vert", "wiresphere.frag", false, log);
+    if (!program_ || !sphereProgram_) {
         error = QStringLiteral("The 3D view cannot be drawn: the outline shaders failed to build.\n%1").arg(log.trimmed());
         return false;
     }
-    Make(spheres_, WireSphere(48));
-    Make(cubes_, WireCube());
+    Make(spheres_, {-1, -1, 1, -1, -1, 1, 1, 1}, 2);
+    Make(cubes_, WireCube(), 3);
     return true;
 }
 
@@ -71,16 +73,20 @@ void OutlineLayer::Upload(const std::vector<Outline>& outlines) {
 }
 
 void OutlineLayer::Draw(const QMatrix4x4& projection, const QMatrix4x4& modelView) {
-    if (spheres_.count == 0 && cubes_.count == 0)
-        return;
-    program_->Bind();
-    program_->Set("uProjection", projection);
-    program_->Set("uModelView", modelView);
-    for (const Kind* kind : {&spheres_, &cubes_})
-        if (kind->count > 0) {
-            glBindVertexArray(kind->vao);
-            glDrawArraysInstanced(GL_LINES, 0, kind->vertices, kind->count);
-        }
+    if (cubes_.count > 0) {
+        program_->Bind();
+        program_->Set("uProjection", projection);
+        program_->Set("uModelView", modelView);
+        glBindVertexArray(cubes_.vao);
+        glDrawArraysInstanced(GL_LINES, 0, cubes_.vertices, cubes_.count);
+    }
+    if (spheres_.count > 0) {
+        sphereProgram_->Bind();
+        sphereProgram_->Set("uProjection", projection);
+        sphereProgram_->Set("uModelView", modelView);
+        glBindVertexArray(spheres_.vao);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, spheres_.vertices, spheres_.count);
+    }
     glBindVertexArray(0);
 }
 
@@ -92,4 +98,5 @@ void OutlineLayer::Release() {
         *kind = Kind();
     }
     program_.reset();
+    sphereProgram_.reset();
 }

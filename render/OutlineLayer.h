@@ -9,8 +9,9 @@
 class GlProgram;
 class QMatrix4x4;
 
-// The wire shapes of a scene (SceneModel::Outlines): cubes' edges and
-// spheres' great circles, each kind in one instanced call of lines.
+// The wire shapes of a scene (SceneModel::Outlines): cubes' edges, in one
+// instanced call of lines, and spheres' great circles, found per pixel on
+// one quad each in a second call.
 class OutlineLayer {
 public:
     OutlineLayer();
@@ -26,8 +27,9 @@ private:
         unsigned vao = 0, mesh = 0, instances = 0;
         int vertices = 0, count = 0;
     };
-    void Make(Kind& kind, const std::vector<float>& mesh);
+    void Make(Kind& kind, const std::vector<float>& mesh, int components);
 
     std::unique_ptr<GlProgram> program_;
+    std::unique_ptr<GlProgram> sphereProgram_;
     Kind spheres_, cubes_;
 };
