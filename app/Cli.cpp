@@ -22,6 +22,7 @@ const char* const CliUsage =
     "                     [--background GREY|none] [--compare B [--difference]]\n"
     "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
     "                      [--region-b X,Y,W,H]\n"
+    "  kelvaro-cli palette PHOTO [-k K] [--region X,Y,W,H] [--format gpl|css|json|csv]\n"
     "  kelvaro-cli info PHOTO\n"
     "  kelvaro-cli --help\n";
 
@@ -102,6 +103,18 @@ const char* const Help =
     "      shown (in sRGB), taken to CIELAB (D65). --region-a and --region-b\n"
     "      count a region of A or of B alone.\n"
     "\n"
+    "  kelvaro-cli palette PHOTO [-k K] [--region X,Y,W,H] [--format gpl|css|json|csv]\n"
+    "      The photo's K main colours (2 to 16, default 6), as View > Main\n"
+    "      colours finds them: weighted k-means in Oklab over the photo's\n"
+    "      distinct colours, each weighted by its pixels, seeded by k-means++\n"
+    "      from fixed seeds (the best of 4 runs) and refined until no colour\n"
+    "      changes cluster, so the same photo gives the same palette anywhere.\n"
+    "      Each colour is its cluster's mean brought into sRGB; largest share\n"
+    "      first. A photo of fewer distinct colours gives one each. CSV (the\n"
+    "      default): swatch,hex,r,g,b,pixels,share,L,C,h (share 0 to 1; L, C\n"
+    "      and h in Oklch, h in degrees); gpl: a GIMP palette; css: custom\n"
+    "      properties --colour-N and --colour-N-share; json: the same fields.\n"
+    "\n"
     "  kelvaro-cli info PHOTO\n"
     "      Prints what the photo file is, a line each: its format, its size as\n"
     "      shown (turned upright), the bits of a sample in the file, the EXIF\n"
@@ -177,6 +190,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunCells(args.mid(1), out, err);
     if (command == QLatin1String("compare"))
         return RunCompare(args.mid(1), out, err);
+    if (command == QLatin1String("palette"))
+        return RunPalette(args.mid(1), out, err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     if (command == QLatin1String("info"))

@@ -218,6 +218,19 @@ Argb FromLinear(double R, double G, double B) {
     return 0xFF000000u | Argb(Encoded(R)) << 16 | Argb(Encoded(G)) << 8 | Argb(Encoded(B));
 }
 
+}  // namespace
+
+Argb SrgbOfOklab(const LabColor& c) {
+    const double l = c.L + 0.3963377774 * c.a + 0.2158037573 * c.b, m = c.L - 0.1055613458 * c.a - 0.0638541728 * c.b,
+                 s = c.L - 0.0894841775 * c.a - 1.2914855480 * c.b;
+    const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
+    return FromLinear(4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
+                      -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
+                      -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3);
+}
+
+namespace {
+
 // The colour at a cell's centre, brought into the sRGB gamut by clamping.
 Argb CentreColor(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t n) {
     const double ci = (i + 0.5) / n, cj = (j + 0.5) / n, ck = (k + 0.5) / n;
@@ -243,13 +256,7 @@ Argb CentreColor(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t 
                           0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z);
     }
     case ColorSpace::Oklab: {
-        const double L = ci, a = cj * 0.8 - 0.4, b = ck * 0.8 - 0.4;
-        const double l = L + 0.3963377774 * a + 0.2158037573 * b, m = L - 0.1055613458 * a - 0.0638541728 * b,
-                     s = L - 0.0894841775 * a - 1.2914855480 * b;
-        const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
-        return FromLinear(4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
-                          -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
-                          -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3);
+        return SrgbOfOklab({ci, cj * 0.8 - 0.4, ck * 0.8 - 0.4});
     }
     }
     return 0xFF000000u;

@@ -33,6 +33,8 @@ LabColor OklabOf(Argb color);
 // CIELAB of an sRGB colour whose channels (0 to 255) need not be whole,
 // such as the mean colour of a photo.
 LabColor CieLabOfSrgb(double r, double g, double b);
+// The sRGB colour of an Oklab colour, each channel clamped into its gamut and rounded.
+Argb SrgbOfOklab(const LabColor& c);
 
 // A colour's three axis indices in the space at resolution n (10 to 100),
 // slowest first, and its cell (i * n + j) * n + k: RGB and HSV exactly in
