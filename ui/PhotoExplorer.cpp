@@ -187,6 +187,19 @@ void PhotoExplorer::CountWholeCells(const std::vector<std::int32_t>& cells, bool
     }
 }
 
+void PhotoExplorer::MarkColours(const std::vector<Argb>& colours, bool shift) {
+    if (!app_.State.SceneReady)
+        return;
+    const BusyCursor busy;
+    for (PhotoExplorer* side : Both()) {
+        if (!shift)
+            side->study_.marks->Clear();
+        side->study_.marks->SetColours(colours, true);
+        side->Recount();
+    }
+    MarksMoved();
+}
+
 void PhotoExplorer::ClearMarks() {
     for (PhotoExplorer* side : Both()) {
         side->study_.marks->Clear();

@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QString>
 
+#include "PixelView.h"
+
 struct AppContext;
 struct CellCounts;
 class ColourMarks;
@@ -55,6 +57,9 @@ public:
     // The colours of the cells added join the marks, those of the cells
     // removed leave them (rows of the table of cells selected and let go).
     void ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed);
+    // These colours marked, in place of the marks or (shift) beside them: a
+    // swatch of the main colours.
+    void MarkColours(const std::vector<Argb>& colours, bool shift);
     // No marks any more.
     void ClearMarks();
     // View > Whole photo (Esc): the region goes, or the marks when there is none.

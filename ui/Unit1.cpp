@@ -15,6 +15,7 @@
 #include "PhotoDrop.h"
 #include "PhotoExplorer.h"
 #include "compare/ComparedWindow.h"
+#include "palette/PaletteWindow.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
 #include "Unit3.h"
@@ -104,6 +105,7 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     connect(ImageViewer1, &ImageViewer::PlacementChanged, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { PhotoPlaced(); }); });
     connect(CellsItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowCells));
+    connect(MainColoursItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowMainColours));
     connect(CompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::CompareWith));
     connect(EndCompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::EndComparison));
     auto* comparisonViews = new QActionGroup(this);
@@ -224,6 +226,14 @@ void TForm1::ShowCells() {
     CellsView->show();
     CellsView->raise();
     CellsView->activateWindow();
+}
+
+void TForm1::ShowMainColours() {
+    if (!PaletteView)
+        PaletteView = new PaletteWindow(app_, this);
+    PaletteView->show();
+    PaletteView->raise();
+    PaletteView->activateWindow();
 }
 
 void TForm1::CompareWith() {

@@ -10,6 +10,7 @@ struct AppContext;
 struct Vec3f;
 class CellsWindow;
 class ComparedWindow;
+class PaletteWindow;
 class PhotoExplorer;
 class QTimer;
 class TrackBar;
@@ -36,6 +37,8 @@ public:
     CellsWindow* CellsView = nullptr;
     // File > Compare with...: made when first asked for.
     ComparedWindow* ComparedView = nullptr;
+    // View > Main colours: made when first asked for.
+    PaletteWindow* PaletteView = nullptr;
 
     void MenuItem2Click();  // File > Open, and the Open button
     // What File > Open does once a photo is chosen (also a dropped photo).
@@ -56,6 +59,7 @@ public:
     void MenuItem56Click();  // Slide show > Stop
     void ImageViewer1MouseMove(double x, double y);
     void ShowCells();  // View > Cells
+    void ShowMainColours();  // View > Main colours
     void CompareWith();  // File > Compare with...
     void EndComparison();  // File > End comparison
     // View > Comparison > A and B, Difference.

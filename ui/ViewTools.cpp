@@ -27,6 +27,7 @@
 #include "ViewAids.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveChoice.h"
 
 namespace {
 
@@ -55,35 +56,6 @@ protected:
 private:
     std::function<void(QPainter&)> paint_;
 };
-
-// The file the user picked, with the ending its kind asks for.
-QString WithEnding(QString path, const QString& ending) {
-    if (!path.endsWith(ending, Qt::CaseInsensitive))
-        path += ending;
-    return path;
-}
-
-// Beside the photo shown, named after it.
-QString Suggested(const AppContext& app, const QString& tail) {
-    const QFileInfo photo(app.State.ShownPhoto);
-    return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
-}
-
-// The file to write, chosen in the save dialog with its ending; false when
-// the choice is cancelled, or when the ending names an existing file that
-// the user would not have replaced (a dialog that does not add the ending
-// itself asked about another name).
-bool ChooseFile(AppContext& app, QWidget* parent, const QString& title, const QStringList& filters,
-                const QString& ending, QString& path, int& filter) {
-    if (!app.dialogs.SaveFile(parent, title, filters, ending, path, filter))
-        return false;
-    const QString withEnding = WithEnding(path, ending);
-    if (withEnding != path && KindOf(withEnding) != FileKind::Missing &&
-        !app.dialogs.Confirm(parent, QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(withEnding)))
-        return false;
-    path = withEnding;
-    return true;
-}
 
 }  // namespace
 

@@ -74,6 +74,22 @@ void ColourMarks::SetCells(const std::vector<std::int32_t>& cells, std::int32_t 
         count_ += std::uint64_t(std::popcount(w));
 }
 
+void ColourMarks::SetColours(const std::vector<Argb>& colours, bool on) {
+    if (colours.empty() || (bits_.empty() && !on))
+        return;
+    if (bits_.empty())
+        bits_.assign(Words, 0);
+    for (const Argb colour : colours) {
+        const std::uint32_t c = colour & 0xFFFFFFu;
+        std::uint64_t& word = bits_[c >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+        if (bool(word & bit) != on) {
+            word ^= bit;
+            count_ = on ? count_ + 1 : count_ - 1;
+        }
+    }
+}
+
 MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::int32_t n, const std::uint32_t* lookup) {
     MarkedCounts result;
     result.perCell.assign(std::size_t(n) * n * n, 0);

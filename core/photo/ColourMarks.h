@@ -28,6 +28,8 @@ public:
     }
     // The same for several cells at once (a pass over the lookup for all).
     void SetCells(const std::vector<std::int32_t>& cells, std::int32_t n, const std::uint32_t* lookup, bool on);
+    // Marks, or unmarks, these colours themselves (a palette's swatch).
+    void SetColours(const std::vector<Argb>& colours, bool on);
     bool operator==(const ColourMarks& other) const { return count_ == other.count_ && bits_ == other.bits_; }
 
 private:

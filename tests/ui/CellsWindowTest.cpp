@@ -47,10 +47,7 @@ private slots:
         StartProgram();
         f1 = app->Form1;
         f4 = app->Form4;
-        f4->Timer1->SetEnabled(false);
-        f4->TrackBar3->setValue(10);
-        f1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f1));
+        QVERIFY(HoldStill(app, 10));
         QVERIFY(SavePng(Quarters(), dir->filePath("quarters.png")));
         program->Open(dir->filePath("quarters.png"));
         QVERIFY(app->State.SceneReady);

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "Unit1.h"
 #include "Unit4.h"
+#include "platform/Timer.h"
 
 namespace testsupport {
 
@@ -30,6 +32,13 @@ QImage Quarters() {
         for (int x = 0; x < 80; ++x)
             image.setPixel(x, y, x < 20 ? 0xFFFF0000u : x < 50 ? 0xFF00FF00u : y < 30 ? 0xFF0000FFu : 0xFFFFFFFFu);
     return image;
+}
+
+bool HoldStill(AppContext* app, int resolution) {
+    app->Form4->Timer1->SetEnabled(false);
+    app->Form4->TrackBar3->setValue(resolution);
+    app->Form1->show();
+    return QTest::qWaitForWindowExposed(app->Form1);
 }
 
 QPoint Projected(const TForm4* f4, double x, double y, double z) {

@@ -1,0 +1,206 @@
+#include "PaletteWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "AppContext.h"
+#include "ColorSwatch.h"
+#include "FileWriter.h"
+#include "ImageViewer.h"
+#include "PhotoExplorer.h"
+#include "PhotoLoader.h"
+#include "PixelReadout.h"
+#include "StatusTexts.h"
+#include "Unit1.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/SaveChoice.h"
+
+namespace {
+
+// One swatch: its colour, code, share and Oklch values; a click is passed on.
+class SwatchView : public QFrame {
+public:
+    SwatchView(const Swatch& swatch, std::function<void(bool)> clicked, QWidget* parent)
+        : QFrame(parent), clicked_(std::move(clicked)) {
+        setFrameShape(QFrame::StyledPanel);
+        setCursor(Qt::PointingHandCursor);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* colour = new ColorSwatch(this);
+        colour->SetFillColor(0xFF000000u | swatch.colour);
+        colour->setMinimumSize(64, 48);
+        colour->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(colour, 1);
+        const QString code = HexColor(swatch.colour);
+        for (const QString& text :
+             {code, QString::number(swatch.share * 100, 'f', 2) + QLatin1Char('%'),
+              QStringLiteral("L %1  C %2  h %3\u00B0")
+                  .arg(QString::number(swatch.L, 'f', 2), QString::number(swatch.C, 'f', 3),
+                       QString::number(swatch.h, 'f', 0))}) {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(Qt::AlignHCenter);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            layout->addWidget(label);
+        }
+        setToolTip(code);
+        auto* copy = new QAction(QStringLiteral("Copy %1").arg(code), this);
+        connect(copy, &QAction::triggered, this, [code] { QGuiApplication::clipboard()->setText(code); });
+        addAction(copy);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            clicked_(event->modifiers() & Qt::ShiftModifier);
+    }
+
+private:
+    std::function<void(bool)> clicked_;
+};
+
+const char* TitleOf(PaletteFormat format) {
+    switch (format) {
+    case PaletteFormat::Gpl:
+        return "GIMP palette";
+    case PaletteFormat::Css:
+        return "CSS";
+    case PaletteFormat::Json:
+        return "JSON";
+    case PaletteFormat::Csv:
+        break;
+    }
+    return "CSV";
+}
+
+}  // namespace
+
+PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
+    : QWidget(parent, Qt::Window), app_(app), size_(new QSpinBox(this)), summary_(new QLabel(this)),
+      strip_(new QHBoxLayout) {
+    setWindowTitle(QStringLiteral("Main colours"));
+    resize(820, 240);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    menu_ = bar->addMenu(QStringLiteral("Palette"));
+    for (const PaletteFormat format : {PaletteFormat::Gpl, PaletteFormat::Css, PaletteFormat::Json}) {
+        QAction* item = menu_->addAction(QStringLiteral("Export as %1...").arg(QLatin1String(TitleOf(format))));
+        connect(item, &QAction::triggered, this,
+                [this, format] { RunGuarded(app_.dialogs, this, [&] { Export(format); }); });
+    }
+    layout->setMenuBar(bar);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Colours:"), this));
+    size_->setRange(MinPaletteSize, MaxPaletteSize);
+    size_->setValue(DefaultPaletteSize);
+    top->addWidget(size_);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(summary_, 1);
+    layout->addLayout(top);
+    strip_->setSpacing(6);
+    layout->addLayout(strip_, 1);
+    connect(size_, &QSpinBox::valueChanged, this, [this] {
+        RunGuarded(app_.dialogs, this, [this] {
+            Cluster();
+            ShowSwatches();
+        });
+    });
+    connect(app_.Form1->Explorer, &PhotoExplorer::GridRebuilt, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
+}
+
+QList<QWidget*> PaletteWindow::Swatches() const {
+    QList<QWidget*> swatches;
+    for (int i = 0; i < strip_->count(); ++i)
+        if (QWidget* w = strip_->itemAt(i)->widget())
+            swatches.append(w);
+    return swatches;
+}
+
+void PaletteWindow::GridRebuilt() {
+    if (isVisible())
+        Refresh();
+}
+
+void PaletteWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RunGuarded(app_.dialogs, this, [this] { Refresh(); });
+}
+
+// The distinct colours again only for another photo or region.
+void PaletteWindow::Refresh() {
+    const AppState& s = app_.State;
+    const QImage& bitmap = app_.Form1->ImageViewer1->Bitmap();
+    const QString region = s.Region.IsEmpty() ? QString() : RegionText(s.Region);
+    if (s.ShownPhoto != countedPhoto_ || region != countedRegion_ || bitmap.cacheKey() != countedImage_) {
+        const BusyCursor busy;
+        PixelView view = ViewOf(bitmap);
+        if (s.Region.FitsIn(view.width, view.height))
+            view = RegionView(view, s.Region);
+        const RealColours* colours = s.PhotoProfile && !s.PhotoProfile->IsSrgb() ? s.PhotoProfile.get() : nullptr;
+        distinct_ = bitmap.isNull() ? DistinctColours() : CountDistinct(view, colours);
+        countedPhoto_ = s.ShownPhoto;
+        countedRegion_ = region;
+        countedImage_ = bitmap.cacheKey();
+        summary_->setText(bitmap.isNull() ? QStringLiteral("No photo yet.")
+                                          : QStringLiteral("Of %1: %2 distinct colours")
+                                                .arg(region.isEmpty() ? QStringLiteral("the photo")
+                                                                      : QStringLiteral("the ") + region.toLower())
+                                                .arg(distinct_.size()));
+        Cluster();
+        ShowSwatches();
+    }
+}
+
+void PaletteWindow::Cluster() {
+    const BusyCursor busy;
+    palette_ = MainColours(distinct_, size_->value());
+}
+
+void PaletteWindow::ShowSwatches() {
+    while (QLayoutItem* item = strip_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < int(palette_.swatches.size()); ++i) {
+        auto* swatch = new SwatchView(
+            palette_.swatches[i],
+            [this, i](bool shift) { RunGuarded(app_.dialogs, this, [&] { SwatchClicked(i, shift); }); }, this);
+        strip_->addWidget(swatch);
+        // Shown now, not when the layout gets round to it: the next frame has them.
+        swatch->show();
+    }
+}
+
+void PaletteWindow::SwatchClicked(int i, bool shift) {
+    if (i < 0 || i >= int(palette_.swatches.size()))
+        return;
+    app_.Form1->Explorer->MarkColours(ColoursOf(distinct_, palette_, i), shift);
+}
+
+void PaletteWindow::Export(PaletteFormat format) {
+    if (palette_.swatches.empty()) {
+        app_.dialogs.ShowMessage(this, QStringLiteral("There are no main colours to export before a photo is shown."));
+        return;
+    }
+    const QString ending = QLatin1String(EndingOf(format));
+    QString path = Suggested(app_, QStringLiteral("-palette") + ending);
+    int filter = 0;
+    const QString title = QLatin1String(TitleOf(format));
+    if (!ChooseFile(app_, this, QStringLiteral("Export palette as %1").arg(title),
+                    {QStringLiteral("%1 (*%2)").arg(title, ending)}, ending, path, filter))
+        return;
+    const std::string text = PaletteText(palette_, format, QFileInfo(countedPhoto_).fileName());
+    ReplaceFile(path, QByteArray(text.data(), qsizetype(text.size())));
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include "Palette.h"
+#include "PaletteFiles.h"
+
+struct AppContext;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QSpinBox;
+
+// View > Main colours: the photo's (or region's) K main colours as a strip
+// of swatches, each its colour, code, share and Oklch values. A click on a
+// swatch marks its cluster's pixels (Shift: beside the marks already made);
+// its context menu copies its code. The Palette menu exports the palette.
+// The distinct colours are counted once for a photo and region and kept,
+// so a change of K costs only the clustering. It follows the photo and the
+// region; while hidden it waits until shown.
+class PaletteWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaletteWindow(AppContext& app, QWidget* parent = nullptr);
+
+    QSpinBox* Size() const { return size_; }
+    const Palette& Colours() const { return palette_; }
+    // The swatches' widgets, largest share first.
+    QList<QWidget*> Swatches() const;
+    QMenu* PaletteMenu() const { return menu_; }
+    // A click on swatch i.
+    void SwatchClicked(int i, bool shift);
+    // Palette > Export as ...: the palette in that form, to a file chosen.
+    void Export(PaletteFormat format);
+
+    // After a rebuild: the photo or its region may be another.
+    void GridRebuilt();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Refresh();
+    void Cluster();
+    void ShowSwatches();
+
+    AppContext& app_;
+    QSpinBox* size_;
+    QLabel* summary_;
+    QHBoxLayout* strip_;
+    QMenu* menu_;
+    // What the distinct colours were counted of.
+    QString countedPhoto_;
+    QString countedRegion_;
+    qint64 countedImage_ = 0;
+    DistinctColours distinct_;
+    Palette palette_;
+};

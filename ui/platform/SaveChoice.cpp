@@ -1,0 +1,36 @@
+#include "SaveChoice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppContext.h"
+#include "Files.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// The file the user picked, with the ending its kind asks for.
+QString WithEnding(QString path, const QString& ending) {
+    if (!path.endsWith(ending, Qt::CaseInsensitive))
+        path += ending;
+    return path;
+}
+
+}  // namespace
+
+QString Suggested(const AppContext& app, const QString& tail) {
+    const QFileInfo photo(app.State.ShownPhoto);
+    return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
+}
+
+bool ChooseFile(AppContext& app, QWidget* parent, const QString& title, const QStringList& filters,
+                const QString& ending, QString& path, int& filter) {
+    if (!app.dialogs.SaveFile(parent, title, filters, ending, path, filter))
+        return false;
+    const QString withEnding = WithEnding(path, ending);
+    if (withEnding != path && KindOf(withEnding) != FileKind::Missing &&
+        !app.dialogs.Confirm(parent, QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(withEnding)))
+        return false;
+    path = withEnding;
+    return true;
+}
