@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // Qt took the user's locale for the C library: CSV numbers keep their points.
+    std::setlocale(LC_NUMERIC, "C");
     // The arguments as bytes: a photo's name need not be UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)

@@ -41,6 +41,9 @@ PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* statu
     status->installEventFilter(this);
 }
 
+// Either photo's window may go first.
+PhotoExplorer::~PhotoExplorer() { SetPartner(nullptr); }
+
 void PhotoExplorer::SetPartner(PhotoExplorer* other) {
     if (partner_ && partner_ != other)
         partner_->partner_ = nullptr;

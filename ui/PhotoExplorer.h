@@ -44,6 +44,7 @@ public:
     // The main window's photo, A.
     PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status);
     PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status, Study study);
+    ~PhotoExplorer() override;
 
     // The other photo of a comparison (null: none): marks go to both, and
     // the 3D view outlines the cells of either's marked pixels.

@@ -27,6 +27,18 @@ double DistanceSquared3(const double* p, const double* c) {
     return d0 * d0 + d1 * d1 + d2 * d2;
 }
 
+// The squared distances from p to k centres given axis by axis, in vectors
+// where the processor has them: the same sums, term for term, as DistanceSquared.
+__attribute__((target_clones("avx2", "default"))) void SquaredDistances(const float* p, const double* x,
+                                                                         const double* y, const double* z, int k,
+                                                                         double* out) {
+    const double px = p[0], py = p[1], pz = p[2];
+    for (int j = 0; j < k; ++j) {
+        const double d0 = px - x[j], d1 = py - y[j], d2 = pz - z[j];
+        out[j] = d0 * d0 + d1 * d1 + d2 * d2;
+    }
+}
+
 double DistanceSquared(const float* p, const double* c) {
     const double d0 = p[0] - c[0], d1 = p[1] - c[1], d2 = p[2] - c[2];
     return d0 * d0 + d1 * d1 + d2 * d2;
@@ -85,17 +97,21 @@ std::vector<double> Seeds(const DistinctColours& d, int k, std::uint64_t seed) {
     return centres;
 }
 
-// Memory for a value a colour, in huge pages where the system has them: a
-// million colours' worth in small fresh pages costs thousands of faults.
-template <class T>
-class Scratch {
-public:
-    explicit Scratch(std::size_t n) : buffer_(std::max<std::size_t>(n, 1) * sizeof(T)) {}
-    T& operator[](std::size_t i) { return reinterpret_cast<T*>(buffer_.data)[i]; }
+}  // namespace
 
-private:
-    HugePageBuffer buffer_;
+// What the refinement keeps of each colour, made once for a set of colours
+// and kept with them (in huge pages where the system has them): fresh
+// memory for a million colours costs thousands of page faults, and the
+// system clears every page it hands out.
+struct RefineRoom {
+    explicit RefineRoom(std::size_t n)
+        : bounds(3 * std::max<std::size_t>(n, 1) * sizeof(double)), runnerUp(std::max<std::size_t>(n, 1)), size(n) {}
+    HugePageBuffer bounds;
+    HugePageBuffer runnerUp;
+    std::size_t size;
 };
+
+namespace {
 
 // Work over the colours in chunks of a fixed size, on both cores, each
 // chunk's result kept apart and the results added in the chunks' order: the
@@ -163,19 +179,23 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
     // upper - drift[cluster], and the bounds on the others (every one but
     // the cluster's; every one but it and the runner-up's) + drifted, as of
     // their last setting; all set by the first pass.
-    Scratch<double> upperLess(n), lowerPlus(n), thirdPlus(n);
-    Scratch<std::uint8_t> runnerUp(n);
+    if (!d.room || d.room->size < n)
+        d.room = std::make_shared<RefineRoom>(n);
+    double* upperLess = reinterpret_cast<double*>(d.room->bounds.data);
+    double* lowerPlus = upperLess + n;
+    double* thirdPlus = lowerPlus + n;
+    std::uint8_t* runnerUp = d.room->runnerUp.data;
     std::vector<double> sums(3 * k, 0.0), weights(k, 0.0), drift(k, 0.0), half(k);
     double drifted = 0;  // the largest movement of a centre, summed over the rounds
     struct Nearest {
         int best = 0, second = 0;
         double d1 = Infinity, d2 = Infinity, d3 = Infinity;
     };
-    auto nearest = [&](const float* p) {
+    auto nearestOf = [&](const double* squared) {
         double s1 = Infinity, s2 = Infinity, s3 = Infinity;
         Nearest r;
         for (int j = 0; j < k; ++j) {
-            const double sj = DistanceSquared(p, &centres[3 * j]);
+            const double sj = squared[j];
             if (sj < s1) {
                 s3 = s2, s2 = s1, s1 = sj;
                 r.second = r.best, r.best = j;
@@ -189,15 +209,27 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
         r.d1 = std::sqrt(s1), r.d2 = std::sqrt(s2), r.d3 = std::sqrt(s3);
         return r;
     };
+    auto nearest = [&](const float* p) {
+        double squared[MaxPaletteSize];
+        for (int j = 0; j < k; ++j)
+            squared[j] = DistanceSquared(p, &centres[3 * j]);
+        return nearestOf(squared);
+    };
     auto add = [&](std::size_t i, int j, double sign) {
         const double w = sign * d.pixels[i];
         for (int c = 0; c < 3; ++c)
             sums[3 * j + c] += w * d.oklab[3 * i + c];
         weights[j] += w;
     };
+    double across[3][MaxPaletteSize];
+    for (int j = 0; j < k; ++j)
+        for (int c = 0; c < 3; ++c)
+            across[c][j] = centres[3 * j + c];
     ForRowBands(std::int32_t(n), n * std::uint64_t(k), [&](std::int32_t i0, std::int32_t i1) {
+        double squared[MaxPaletteSize];
         for (std::int32_t i = i0; i < i1; ++i) {
-            const Nearest r = nearest(&d.oklab[3 * std::size_t(i)]);
+            SquaredDistances(&d.oklab[3 * std::size_t(i)], across[0], across[1], across[2], k, squared);
+            const Nearest r = nearestOf(squared);
             out.cluster[i] = std::uint8_t(r.best);
             runnerUp[i] = std::uint8_t(r.second);
             upperLess[i] = r.d1, lowerPlus[i] = r.d2, thirdPlus[i] = r.d3;
@@ -208,6 +240,10 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
     // Colours further than margin inside their bounds at the last full
     // pass stay where they are until the centres have drifted that far.
     double margin = 0;
+    // Where the centres were at the last pass over all colours, and the
+    // furthest any has been from there since.
+    std::vector<double> atPass;
+    double sincePass = 0;
     // Half the distance between each two centres.
     std::vector<double> apart(std::size_t(k) * k, Infinity);
     // The centres to their clusters' means; how far the furthest moved.
@@ -224,6 +260,9 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
             most = std::max(most, std::sqrt(step));
         }
         drifted += most;
+        if (!atPass.empty())
+            for (const int j : clusters)
+                sincePass = std::max(sincePass, std::sqrt(DistanceSquared3(&centres[3 * j], &atPass[3 * j])));
         for (const int j : clusters)
             for (int o = 0; o < k; ++o)
                 apart[j * k + o] = apart[o * k + j] = o == j ? Infinity : 0.5 * std::sqrt(DistanceSquared3(&centres[3 * j], &centres[3 * o]));
@@ -232,10 +271,10 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
     };
     std::vector<int> all(k);  // every cluster, for the first recentring
     std::iota(all.begin(), all.end(), 0);
-    // Where the centres were at the last pass over all colours, and at the
-    // start of the last round: what the bounds of the colours left alone
-    // since rest on is how far each centre is from there, not the way it went.
-    std::vector<double> atPass, atRound = centres;
+    // Where the centres were at the start of the last round. What the
+    // bounds of the colours left alone since a pass rest on is how far each
+    // centre is from where it was then, not the way it went.
+    std::vector<double> atRound = centres;
     auto furthest = [&](const std::vector<double>& from) {
         double most = 0;
         for (int j = 0; j < k; ++j)
@@ -253,8 +292,9 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
         const bool full = atPass.empty() || 2 * furthest(atPass) >= margin ||
                           (margin > 64 * step && nearBorder.size() > n / 32);
         if (full) {
-            margin = 8 * step;
+            margin = 4 * step;
             atPass = centres;
+            sincePass = 0;
             // The colours near a border now, found on both cores: each
             // colour's own bounds, tightened where they say it may be near.
             std::mutex joining;
@@ -333,8 +373,11 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
                     lowerPlus[i] = lower + drifted;
                 }
             }
-            // Both of Hamerly's tests loosen by at most twice the largest movement a round.
-            if (std::max(half[a], lower) - upper < margin)
+            // Both of Hamerly's tests loosen by at most twice the furthest a
+            // centre goes. A colour left alone now is next looked at when some
+            // centre is margin / 2 from where it was at the pass, so up to
+            // margin / 2 + sincePass from where it is now.
+            if (std::max(half[a], lower) - upper < margin + 2 * sincePass)
                 nearBorder.push_back(std::uint32_t(i));
         }
         out.rounds = round + 1;
@@ -371,7 +414,10 @@ DistinctColours Summary(const DistinctColours& d, int bits) {
     out.total = d.total;
     for (std::size_t bin = 0; bin < (std::size_t(1) << (3 * bits)); ++bin)
         if (const double w = sums[4 * bin]; w > 0) {
-            out.colours.push_back(Argb(bin));
+            // The bin's lowest colour, so that a coarser summary can be made of this one.
+            const Argb mask = (1u << bits) - 1;
+            out.colours.push_back(Argb(bin >> (2 * bits) & mask) << (16 + drop) | Argb(bin >> bits & mask) << (8 + drop) |
+                                  Argb(bin & mask) << drop);
             out.pixels.push_back(std::uint32_t(w));
             for (int a = 0; a < 3; ++a)
                 out.oklab.push_back(float(sums[4 * bin + 1 + a] / w));
@@ -448,9 +494,12 @@ Palette MainColours(const DistinctColours& colours, int k, std::uint64_t seed, i
         // each from where the last ended, so that few rounds remain for all.
         std::vector<DistinctColours> levels;
         if (colours.size() > SummaryAbove)
-            for (const int bits : {5, 6})
-                if (DistinctColours level = Summary(colours, bits); level.size() > std::size_t(k))
-                    levels.push_back(std::move(level));
+            // The coarser made of the finer: one pass over all the colours.
+            if (DistinctColours fine = Summary(colours, 6); fine.size() > std::size_t(k)) {
+                if (DistinctColours coarse = Summary(fine, 5); coarse.size() > std::size_t(k))
+                    levels.push_back(std::move(coarse));
+                levels.push_back(std::move(fine));
+            }
         const DistinctColours& judged = levels.empty() ? colours : levels.front();
         for (int run = 0; run < std::max(1, runs); ++run) {
             Clustering next = Refine(judged, Seeds(judged, k, seed + std::uint64_t(run)));

@@ -15,6 +15,9 @@ struct DistinctColours {
     std::vector<float> oklab;  // L, a, b of each
     std::uint64_t total = 0;
     std::size_t size() const { return colours.size(); }
+    // Room the clustering reuses for every palette of these colours (one
+    // palette at a time).
+    mutable std::shared_ptr<struct RefineRoom> room;
 };
 // colours: the real colours of the picture's numbers (null: sRGB's); each
 // is placed by the sRGB colour it is shown in.

@@ -76,8 +76,6 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     addAction(whole);
 }
 
-ComparedWindow::~ComparedWindow() { Explorer->SetPartner(nullptr); }
-
 void ComparedWindow::Compare(const QString& path) {
     AppState& s = app_.State;
     const BusyCursor busy;

@@ -14,7 +14,6 @@ class ComparedWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ComparedWindow(AppContext& app, QWidget* parent = nullptr);
-    ~ComparedWindow() override;
 
     // The photo at path becomes B and the 3D view compares; a photo that
     // cannot be read leaves the comparison as it was (and throws).

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <clocale>
+
 #include <QMessageBox>
 #include <QSettings>
 
@@ -11,7 +13,12 @@ void KeepNoSettings() {
             QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 }
 
-KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) { KeepNoSettings(); }
+void KeepPointDecimals() { std::setlocale(LC_NUMERIC, "C"); }
+
+KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    KeepNoSettings();
+    KeepPointDecimals();
+}
 
 bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

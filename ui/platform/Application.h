@@ -9,6 +9,10 @@ class Dialogs;
 // written. The application below does this when it starts.
 void KeepNoSettings();
 
+// Qt takes the user's locale for the C library too, where a decimal comma
+// would break the CSV, CSS and JSON the program writes: numbers stay "C".
+void KeepPointDecimals();
+
 // The last resort: an exception that a handler's guard did not catch is shown
 // here instead of unwinding through the event loop.
 class KelvaroApplication : public QApplication {
