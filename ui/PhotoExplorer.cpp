@@ -258,16 +258,18 @@ void PhotoExplorer::Recount() {
 void PhotoExplorer::MarksMoved() {
     AppState& s = app_.State;
     SceneModel& scene = app_.Form4->Scene;
-    std::vector<std::uint32_t> perCell = study_.marked->perCell;
-    std::uint64_t total = study_.marked->total;
+    // Alone, this photo's counts; compared, both photos' added up.
+    MarkedCounts both;
     if (partner_) {
+        both = *study_.marked;
         const MarkedCounts& other = *partner_->study_.marked;
-        perCell.resize(std::max(perCell.size(), other.perCell.size()));
+        both.perCell.resize(std::max(both.perCell.size(), other.perCell.size()));
         for (std::size_t c = 0; c < other.perCell.size(); ++c)
-            perCell[c] += other.perCell[c];
-        total += other.total;
+            both.perCell[c] += other.perCell[c];
+        both.total += other.total;
     }
-    if (total == 0) {
+    const std::vector<std::uint32_t>& perCell = partner_ ? both.perCell : study_.marked->perCell;
+    if ((partner_ ? both.total : study_.marked->total) == 0) {
         if (!scene.Outlines(OutlineSet::Marks).empty())
             scene.SetOutlines(OutlineSet::Marks, {});
     } else {

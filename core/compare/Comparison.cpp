@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include "ColorCount.h"
 #include "DeltaE.h"
@@ -25,25 +24,6 @@ MeanColour MeanOf(const CellCounts& counts) {
         return {};
     const double n = double(counts.total);
     return {double(counts.colourSum[0]) / n, double(counts.colourSum[1]) / n, double(counts.colourSum[2]) / n};
-}
-
-MeanColour MeanOf(const PixelView& pixels) {
-    if (!pixels.hasPixels())
-        return {};
-    std::uint64_t sums[3] = {0, 0, 0};
-    std::mutex adding;
-    ForRowBands(pixels.height, PixelTotal(pixels.width, pixels.height), [&](std::int32_t y0, std::int32_t y1) {
-        std::uint64_t r = 0, g = 0, b = 0;
-        for (std::int32_t y = y0; y < y1; ++y) {
-            const Argb* row = pixels.row(y);
-            for (std::int32_t x = 0; x < pixels.width; ++x)
-                r += (row[x] >> 16) & 0xFF, g += (row[x] >> 8) & 0xFF, b += row[x] & 0xFF;
-        }
-        const std::lock_guard<std::mutex> lock(adding);
-        sums[0] += r, sums[1] += g, sums[2] += b;
-    });
-    const double n = double(PixelTotal(pixels.width, pixels.height));
-    return {double(sums[0]) / n, double(sums[1]) / n, double(sums[2]) / n};
 }
 
 double MeanDifference(const MeanColour& a, const MeanColour& b) {

@@ -24,8 +24,6 @@ struct MeanColour {
 };
 // From a count that found the cells' means (of the colours it averaged).
 MeanColour MeanOf(const CellCounts& counts);
-// By reading the pixels.
-MeanColour MeanOf(const PixelView& pixels);
 double MeanDifference(const MeanColour& a, const MeanColour& b);
 
 // CSV of every cell occupied in a or b, in cell order:

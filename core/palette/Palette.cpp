@@ -27,18 +27,6 @@ double DistanceSquared3(const double* p, const double* c) {
     return d0 * d0 + d1 * d1 + d2 * d2;
 }
 
-// The squared distances from p to k centres given axis by axis, in vectors
-// where the processor has them: the same sums, term for term, as DistanceSquared.
-__attribute__((target_clones("avx2", "default"))) void SquaredDistances(const float* p, const double* x,
-                                                                         const double* y, const double* z, int k,
-                                                                         double* out) {
-    const double px = p[0], py = p[1], pz = p[2];
-    for (int j = 0; j < k; ++j) {
-        const double d0 = px - x[j], d1 = py - y[j], d2 = pz - z[j];
-        out[j] = d0 * d0 + d1 * d1 + d2 * d2;
-    }
-}
-
 double DistanceSquared(const float* p, const double* c) {
     const double d0 = p[0] - c[0], d1 = p[1] - c[1], d2 = p[2] - c[2];
     return d0 * d0 + d1 * d1 + d2 * d2;
@@ -191,11 +179,11 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
         int best = 0, second = 0;
         double d1 = Infinity, d2 = Infinity, d3 = Infinity;
     };
-    auto nearestOf = [&](const double* squared) {
+    auto nearest = [&](const float* p) {
         double s1 = Infinity, s2 = Infinity, s3 = Infinity;
         Nearest r;
         for (int j = 0; j < k; ++j) {
-            const double sj = squared[j];
+            const double sj = DistanceSquared(p, &centres[3 * j]);
             if (sj < s1) {
                 s3 = s2, s2 = s1, s1 = sj;
                 r.second = r.best, r.best = j;
@@ -209,27 +197,15 @@ Clustering Refine(const DistinctColours& d, std::vector<double> centres) {
         r.d1 = std::sqrt(s1), r.d2 = std::sqrt(s2), r.d3 = std::sqrt(s3);
         return r;
     };
-    auto nearest = [&](const float* p) {
-        double squared[MaxPaletteSize];
-        for (int j = 0; j < k; ++j)
-            squared[j] = DistanceSquared(p, &centres[3 * j]);
-        return nearestOf(squared);
-    };
     auto add = [&](std::size_t i, int j, double sign) {
         const double w = sign * d.pixels[i];
         for (int c = 0; c < 3; ++c)
             sums[3 * j + c] += w * d.oklab[3 * i + c];
         weights[j] += w;
     };
-    double across[3][MaxPaletteSize];
-    for (int j = 0; j < k; ++j)
-        for (int c = 0; c < 3; ++c)
-            across[c][j] = centres[3 * j + c];
     ForRowBands(std::int32_t(n), n * std::uint64_t(k), [&](std::int32_t i0, std::int32_t i1) {
-        double squared[MaxPaletteSize];
         for (std::int32_t i = i0; i < i1; ++i) {
-            SquaredDistances(&d.oklab[3 * std::size_t(i)], across[0], across[1], across[2], k, squared);
-            const Nearest r = nearestOf(squared);
+            const Nearest r = nearest(&d.oklab[3 * std::size_t(i)]);
             out.cluster[i] = std::uint8_t(r.best);
             runnerUp[i] = std::uint8_t(r.second);
             upperLess[i] = r.d1, lowerPlus[i] = r.d2, thirdPlus[i] = r.d3;

@@ -86,25 +86,19 @@ std::string Csv(const Palette& palette) {
 
 }  // namespace
 
+namespace {
+constexpr PaletteFormat Formats[] = {PaletteFormat::Gpl, PaletteFormat::Css, PaletteFormat::Json, PaletteFormat::Csv};
+constexpr PaletteFormatInfo Infos[] = {
+    {".gpl", "GIMP palette"}, {".css", "CSS"}, {".json", "JSON"}, {".csv", "CSV"}};
+}  // namespace
+
+const PaletteFormatInfo& InfoOf(PaletteFormat format) { return Infos[int(format)]; }
+
 std::optional<PaletteFormat> PaletteFormatFromId(std::string_view id) {
-    for (const PaletteFormat f : {PaletteFormat::Gpl, PaletteFormat::Css, PaletteFormat::Json, PaletteFormat::Csv})
-        if (id == EndingOf(f) + 1)
+    for (const PaletteFormat f : Formats)
+        if (id == InfoOf(f).ending + 1)
             return f;
     return std::nullopt;
-}
-
-const char* EndingOf(PaletteFormat format) {
-    switch (format) {
-    case PaletteFormat::Gpl:
-        return ".gpl";
-    case PaletteFormat::Css:
-        return ".css";
-    case PaletteFormat::Json:
-        return ".json";
-    case PaletteFormat::Csv:
-        break;
-    }
-    return ".csv";
 }
 
 std::string PaletteText(const Palette& palette, PaletteFormat format, const QString& name) {

@@ -11,8 +11,11 @@
 #include "ColorSpace.h"
 #include "Comparison.h"
 #include "DeltaE.h"
+#include "PhotoFiles.h"
 
 namespace {
+
+using photofiles::Blocks;
 
 struct CompareRow {
     int cell;
@@ -39,22 +42,6 @@ CompareCsv ParseCompare(const QString& csv) {
                                    f[7].toULongLong()});
     }
     return parsed;
-}
-
-// Bands of solid colour, each as many pixels wide as given, 10 high.
-QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands) {
-    int width = 0;
-    for (const auto& band : bands)
-        width += band.second;
-    QImage image(width, 10, QImage::Format_RGB32);
-    int x = 0;
-    for (const auto& [colour, w] : bands) {
-        for (int y = 0; y < 10; ++y)
-            for (int i = 0; i < w; ++i)
-                image.setPixel(x + i, y, colour);
-        x += w;
-    }
-    return image;
 }
 
 QString LastLine(double intersection, double deltaE) {

@@ -17,21 +17,7 @@
 
 namespace {
 
-// Columns of solid colour, as many pixels of each as given, 10 rows high.
-QImage Blocks(const std::vector<std::pair<QRgb, int>>& blocks) {
-    int width = 0;
-    for (const auto& b : blocks)
-        width += b.second;
-    QImage image(width, 10, QImage::Format_ARGB32);
-    int x = 0;
-    for (const auto& [colour, columns] : blocks) {
-        for (int y = 0; y < 10; ++y)
-            for (int i = 0; i < columns; ++i)
-                image.setPixel(x + i, y, colour);
-        x += columns;
-    }
-    return image;
-}
+using photofiles::Blocks;
 
 // A photo of smooth colours and grain: many distinct colours in a few masses.
 QImage Grainy(int width, int height) {

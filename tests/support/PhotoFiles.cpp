@@ -104,6 +104,21 @@ QImage Noise(int width, int height, unsigned seed) {
     return image;
 }
 
+QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands) {
+    int width = 0;
+    for (const auto& band : bands)
+        width += band.second;
+    QImage image(width, 10, QImage::Format_ARGB32);
+    int x = 0;
+    for (const auto& [colour, columns] : bands) {
+        for (int y = 0; y < 10; ++y)
+            for (int i = 0; i < columns; ++i)
+                image.setPixel(x + i, y, colour);
+        x += columns;
+    }
+    return image;
+}
+
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -1,5 +1,8 @@
 #pragma once
 // Writes small photo files, good and damaged, for the loading tests.
+#include <utility>
+#include <vector>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -19,6 +22,8 @@ QByteArray HugePngHeader(int width, int height);
 QByteArray HugeBmpHeader(int width, int height);
 // A noisy picture, so that compressed files are not trivially small.
 QImage Noise(int width, int height, unsigned seed = 1);
+// Bands of solid colour side by side, each as many columns wide as given, 10 rows high.
+QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands);
 
 bool Write(const QString& path, const QByteArray& bytes);
 

@@ -70,20 +70,6 @@ private:
     std::function<void(bool)> clicked_;
 };
 
-const char* TitleOf(PaletteFormat format) {
-    switch (format) {
-    case PaletteFormat::Gpl:
-        return "GIMP palette";
-    case PaletteFormat::Css:
-        return "CSS";
-    case PaletteFormat::Json:
-        return "JSON";
-    case PaletteFormat::Csv:
-        break;
-    }
-    return "CSV";
-}
-
 }  // namespace
 
 PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
@@ -95,7 +81,7 @@ PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
     auto* bar = new QMenuBar(this);
     menu_ = bar->addMenu(QStringLiteral("Palette"));
     for (const PaletteFormat format : {PaletteFormat::Gpl, PaletteFormat::Css, PaletteFormat::Json}) {
-        QAction* item = menu_->addAction(QStringLiteral("Export as %1...").arg(QLatin1String(TitleOf(format))));
+        QAction* item = menu_->addAction(QStringLiteral("Export as %1...").arg(QLatin1String(InfoOf(format).title)));
         connect(item, &QAction::triggered, this,
                 [this, format] { RunGuarded(app_.dialogs, this, [&] { Export(format); }); });
     }
@@ -194,10 +180,10 @@ void PaletteWindow::Export(PaletteFormat format) {
         app_.dialogs.ShowMessage(this, QStringLiteral("There are no main colours to export before a photo is shown."));
         return;
     }
-    const QString ending = QLatin1String(EndingOf(format));
+    const QString ending = QLatin1String(InfoOf(format).ending);
     QString path = Suggested(app_, QStringLiteral("-palette") + ending);
     int filter = 0;
-    const QString title = QLatin1String(TitleOf(format));
+    const QString title = QLatin1String(InfoOf(format).title);
     if (!ChooseFile(app_, this, QStringLiteral("Export palette as %1").arg(title),
                     {QStringLiteral("%1 (*%2)").arg(title, ending)}, ending, path, filter))
         return;
