@@ -87,9 +87,7 @@ QRect ImageViewer::FittedRect() const {
 }
 
 void ImageViewer::PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const {
-    // Zoomed, the pixel drawn at the centre of the screen pixel the point is on.
-    const double half = placement_.Fitted() ? 0.0 : 0.5 / devicePixelRatioF();
-    placement_.PixelAt(x + half, y + half, px, py);
+    placement_.PixelAt(x, y, px, py);
 }
 
 void ImageViewer::BestFit() {
@@ -176,6 +174,31 @@ QImage ImageViewer::Rendered(QSize size, QRect source) const {
     return shown.copy(source).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// From 1:1 up each view pixel shows the photo pixel the placement maps it
+// to, the very mapping of the pointer; Qt's own scaling would pick its
+// neighbour now and then at zooms such as 140% or 150%.
+QImage ImageViewer::Squares(const QRect& target) const {
+    std::vector<std::int32_t> columns(std::size_t(target.width())), rows(std::size_t(target.height()));
+    for (int i = 0; i < target.width(); ++i)
+        columns[std::size_t(i)] = std::clamp(placement_.ColumnAt(target.x() + i), 0, bitmap_.width() - 1);
+    for (int i = 0; i < target.height(); ++i)
+        rows[std::size_t(i)] = std::clamp(placement_.RowAt(target.y() + i), 0, bitmap_.height() - 1);
+    const QRect source(QPoint(columns.front(), rows.front()), QPoint(columns.back(), rows.back()));
+    const QImage pixels = instead_ ? instead_(source.size(), source) : QImage();
+    const QImage& from = instead_ ? pixels : Shown();
+    const QPoint corner = instead_ ? source.topLeft() : QPoint(0, 0);
+    QImage picture(target.size(), QImage::Format_ARGB32);
+    if (picture.isNull() || from.isNull())
+        return QImage();
+    for (int y = 0; y < target.height(); ++y) {
+        const auto* in = reinterpret_cast<const Argb*>(from.constScanLine(rows[std::size_t(y)] - corner.y()));
+        auto* out = reinterpret_cast<Argb*>(picture.scanLine(y));
+        for (int x = 0; x < target.width(); ++x)
+            out[x] = in[columns[std::size_t(x)] - corner.x()];
+    }
+    return picture;
+}
+
 void ImageViewer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
@@ -183,22 +206,27 @@ void ImageViewer::paintEvent(QPaintEvent*) {
         return;
     const QRect whole(0, 0, bitmap_.width(), bitmap_.height());
     const bool fitted = placement_.Fitted();
+    const bool squares = placement_.Zoom() >= 1;
     // Below 1:1 the whole photo is scaled once a zoom, so that panning only
-    // moves it (unless that picture would be huge); from 1:1 up the pixels
-    // in view are drawn as squares of a picture at 1:1.
+    // moves it (unless that picture would be huge); from 1:1 up the view
+    // pixels that show the photo are drawn from the placement's mapping.
     const QRectF photoRect = placement_.PhotoRect();
     const bool scaledWhole =
-        fitted || (placement_.Zoom() < 1 && photoRect.width() * photoRect.height() <= MaxScaledPixels);
-    const QRect source = scaledWhole ? whole : placement_.VisiblePixels();
+        !squares && (fitted || photoRect.width() * photoRect.height() <= MaxScaledPixels);
+    const QRect source = squares ? placement_.ViewOfPhoto() : scaledWhole ? whole : placement_.VisiblePixels();
     if (source.isEmpty())
         return;
-    const QRectF target = fitted ? QRectF(FittedRect()) : placement_.ViewRectOf(source);
-    const QSize size = !fitted && placement_.Zoom() >= 1 ? source.size()
-                                                          : target.size().toSize().expandedTo(QSize(1, 1));
-    const bool stretching = fitted && smoothTimer_.isActive() && !picture_.isNull() && pictureSource_ == source;
-    if (!stretching && (picture_.isNull() || pictureSource_ != source || picture_.size() != size)) {
-        picture_ = QPixmap::fromImage(Rendered(size, source));
+    const QRectF target = squares ? QRectF(source) : fitted ? QRectF(FittedRect()) : placement_.ViewRectOf(source);
+    const QSize size = squares ? source.size() : target.size().toSize().expandedTo(QSize(1, 1));
+    // Squares depend on where the photo lies too, not only on what is shown.
+    const QRectF placed = squares ? photoRect : QRectF();
+    const bool stretching = fitted && !squares && smoothTimer_.isActive() && !picture_.isNull() &&
+                            pictureSource_ == source;
+    if (!stretching &&
+        (picture_.isNull() || pictureSource_ != source || picture_.size() != size || picturePlaced_ != placed)) {
+        picture_ = QPixmap::fromImage(squares ? Squares(source) : Rendered(size, source));
         pictureSource_ = source;
+        picturePlaced_ = placed;
     }
     // Nothing of the photo under the scroll bars.
     p.save();

@@ -26,6 +26,10 @@ public:
     // Its pixels as they are drawn: the same, or brought into sRGB from the
     // photo's colour profile.
     const QImage& Shown() const { return shown_.isNull() ? bitmap_ : shown_; }
+    // The colour pixel (x, y) is drawn in (alpha kept); it must be in the photo.
+    std::uint32_t ShownPixel(std::int32_t x, std::int32_t y) const {
+        return reinterpret_cast<const std::uint32_t*>(Shown().constScanLine(y))[x];
+    }
     // A new photo, fitted.
     void SetBitmap(QImage bitmap, QImage shown = QImage());
     // Fits the photo to the control's present size.
@@ -82,6 +86,8 @@ private:
     void Place();  // sizes, scroll bars, a new picture
     void Moved();  // after a zoom or a pan
     QImage Rendered(QSize size, QRect source) const;
+    // The view pixels of target, each the photo pixel it maps to.
+    QImage Squares(const QRect& target) const;
 
     QImage bitmap_;
     QImage shown_;
@@ -90,6 +96,7 @@ private:
     // The picture drawn, of the photo pixels source, and the size it was made at.
     QPixmap picture_;
     QRect pictureSource_;
+    QRectF picturePlaced_;
     QTimer smoothTimer_;
     QScrollBar* horizontal_;
     QScrollBar* vertical_;

@@ -90,7 +90,9 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     Rectangle1->addAction(CopyColourItem);
     Rectangle1->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Navigation > Browse every photo format: the next list the folder gives.
-    connect(BrowseEveryItem, &QAction::toggled, this, [this](bool on) { app_.State.BrowseEveryFormat = on; });
+    connect(BrowseEveryItem, &QAction::toggled, this, [this](bool on) {
+        RunGuarded(app_.dialogs, this, [&] { BrowseEveryFormat(on); });
+    });
     connect(WholePhotoItem, &QAction::triggered, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
     // The photo's zoom, about the view's middle; Ctrl+= is Ctrl++ without Shift.
@@ -166,6 +168,17 @@ void TForm1::OpenPhoto(const QString& chosen) {
 
 void TForm1::MenuItem4Click() { QApplication::quit(); }
 
+// The list changes at once, and with it the photo's place among its folder's.
+void TForm1::BrowseEveryFormat(bool on) {
+    AppState& s = app_.State;
+    s.BrowseEveryFormat = on;
+    if (s.ShownPhoto.isEmpty() || s.ShownPhoto != OpenDialog1.FileName)
+        return;
+    UpdateImagesListExecute();
+    FindPosInListExecute();
+    Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));
+}
+
 void TForm1::UpdateImagesListExecute() {
     if (OpenDialog1.FileName.isEmpty())
         return;
@@ -205,6 +218,8 @@ void TForm1::LoadImageExecute() {
     Label1->setText(ImageResolutionText(bitmap.width(), bitmap.height()));
     Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));
     ProfileLabel->setText(ProfileText(s.PhotoProfile->StatusText()));
+    // With the pointer over the new photo, its pixel is read at once.
+    ReadUnderPointer();
 }
 
 // A photo looked at closely stays at its zoom while the window changes size.
@@ -215,9 +230,7 @@ void TForm1::FormResize() {
 
 void TForm1::PhotoPlaced() {
     ZoomLabel->setText(ImageViewer1->Bitmap().isNull() ? QString() : ZoomText(ImageViewer1->Placement().Percent()));
-    const QPoint pointer = ImageViewer1->mapFromGlobal(QCursor::pos());
-    if (ImageViewer1->rect().contains(pointer))
-        ImageViewer1MouseMove(pointer.x(), pointer.y());
+    ReadUnderPointer();
 }
 
 void TForm1::ShowCells() {
@@ -312,7 +325,8 @@ void TForm1::Timer2Timer() {
 
 void TForm1::ImageViewer1MouseMove(double x, double y) {
     AppState& s = app_.State;
-    if (!s.SceneReady)
+    // A failed load leaves the last photo shown, and its readout follows the pointer.
+    if (!s.SceneReady && s.ShownPhoto.isEmpty())
         return;
     const QImage& bitmap = ImageViewer1->Bitmap();
     // Fitted, the described mapping; at a zoom, the pixel whose square is under the pointer.
@@ -331,8 +345,15 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
         return;
     EndStatusNotice();
     Label3->setText(CursorText(reading->X, reading->Y));
-    Rectangle1->SetFillColor(reading->Color);
+    // The swatch shows the colour as the photo is drawn; the code, the file's value.
+    Rectangle1->SetFillColor(reading->Color, ImageViewer1->ShownPixel(reading->X, reading->Y));
     Label4->setText(ColorCodeText(reading->Color));
+}
+
+void TForm1::ReadUnderPointer() {
+    const QPoint pointer = ImageViewer1->mapFromGlobal(QCursor::pos());
+    if (ImageViewer1->rect().contains(pointer))
+        ImageViewer1MouseMove(pointer.x(), pointer.y());
 }
 
 QList<QAction*> TForm1::MenuActions() const {

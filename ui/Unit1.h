@@ -125,6 +125,10 @@ private:
     void ChooseColourSpace(ColorSpace space);
 
     void EndStatusNotice();
+    // The reading of the pixel under the pointer, where it is over the photo.
+    void ReadUnderPointer();
+    // Navigation > Browse every photo format.
+    void BrowseEveryFormat(bool on);
     // After a zoom or a pan: the zoom in the status bar, the reading under the pointer.
     void PhotoPlaced();
 

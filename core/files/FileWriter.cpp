@@ -44,10 +44,16 @@ void IgnoreFileSizeSignal() {
 
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'); }
 
-// The suffix mkostemp fills in: six letters or digits.
-constexpr char TemporaryTail[] = ".XXXXXX";
+// A temporary's name: "." + the file's name (cut short where it is long) +
+// this tag, the writing process's number and six letters or digits that
+// mkostemp fills in. No user names a file so, and the number tells whether
+// the save that made it may still be under way.
+constexpr char TemporaryTag[] = ".kelvaro-save-";
+constexpr qsizetype LongestNamePart = 160;
 
-QByteArray TemporaryPrefix(const QByteArray& folder, const QByteArray& name) { return folder + "/." + name; }
+QByteArray TemporaryPrefix(const QByteArray& folder, const QByteArray& name) {
+    return folder + "/." + name.left(LongestNamePart) + TemporaryTag;
+}
 
 struct Target {
     QByteArray path;    // where the bytes go: the file a link names
@@ -60,7 +66,8 @@ Target Split(const QByteArray& path) {
     return {path, slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
 }
 
-// Follows links, a dangling one included, to the name they end at.
+// Follows links, a dangling one included, to the name they end at; empty
+// for links that lead round in a circle or further than the system follows.
 QByteArray FollowLinks(QByteArray path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat s {};
@@ -73,14 +80,56 @@ QByteArray FollowLinks(QByteArray path) {
         const QByteArray next(to, n);
         path = next.startsWith('/') ? next : Split(path).folder + '/' + next;
     }
-    return path;
+    return QByteArray();
+}
+
+// The number of the process that made a temporary of ours with this tail
+// ("1234-AbC123"), or 0 when the tail is not one.
+pid_t MakerOf(const QByteArray& tail) {
+    const qsizetype dash = tail.indexOf('-');
+    if (dash <= 0 || tail.size() - dash - 1 != 6)
+        return 0;
+    for (const char c : tail.mid(dash + 1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return 0;
+    bool number = false;
+    const long pid = tail.left(dash).toLong(&number);
+    return number && pid > 0 ? pid_t(pid) : 0;
+}
+
+// Whether a process of that number may still be writing.
+bool MayBeRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes the temporaries of target that saves made by processes that have
+// ended left behind; only our own names, never a user's file.
+void RemoveDeadTemporaries(const Target& target, bool anyMaker) {
+    const QByteArray prefix = TemporaryPrefix(QByteArray(), target.name).mid(1);
+    DIR* dir = ::opendir(target.folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const pid_t maker = MakerOf(name.mid(prefix.size()));
+        if (maker == 0 || (!anyMaker && MayBeRunning(maker)))
+            continue;
+        const QByteArray full = target.folder + '/' + name;
+        struct stat s {};
+        if (::lstat(full.constData(), &s) == 0 && S_ISREG(s.st_mode))
+            ::unlink(full.constData());
+    }
+    ::closedir(dir);
 }
 
 class Writer {
 public:
     Writer(const QString& path, const QString& failure) : path_(path), failure_(failure) {
         IgnoreFileSizeSignal();
-        target_ = Split(FollowLinks(PathBytes(path)));
+        const QByteArray followed = FollowLinks(PathBytes(path));
+        if (followed.isEmpty())
+            Fail(QStringLiteral("It is a link that leads round in a circle, not to a file, and is left as it is."));
+        target_ = Split(followed);
     }
 
     [[noreturn]] void Fail(int error) const { Fail(Reason(error)); }
@@ -129,7 +178,9 @@ void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& fa
     const Target& target = writer.target();
     struct stat old {};
     const bool existed = writer.CheckExisting(old);
-    QByteArray temporary = TemporaryPrefix(target.folder, target.name) + TemporaryTail;
+    // What killed saves of this file left goes before this one adds its own.
+    RemoveDeadTemporaries(target, false);
+    QByteArray temporary = TemporaryPrefix(target.folder, target.name) + QByteArray::number(::getpid()) + "-XXXXXX";
 
     int fd = -1;
     int error = Injected(FileStep::Create);
@@ -221,22 +272,7 @@ void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QStr
 }
 
 void RemoveLeftoverTemporaries(const QString& path) {
-    const Target target = Split(FollowLinks(PathBytes(path)));
-    const QByteArray prefix = "." + target.name + ".";
-    DIR* dir = ::opendir(target.folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
-            continue;
-        bool tail = true;
-        for (const char c : name.mid(prefix.size()))
-            tail = tail && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        const QByteArray full = target.folder + '/' + name;
-        struct stat s {};
-        if (tail && ::lstat(full.constData(), &s) == 0 && S_ISREG(s.st_mode))
-            ::unlink(full.constData());
-    }
-    ::closedir(dir);
+    const QByteArray followed = FollowLinks(PathBytes(path));
+    if (!followed.isEmpty())
+        RemoveDeadTemporaries(Split(followed), true);
 }

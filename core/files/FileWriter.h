@@ -15,7 +15,9 @@
 // path, so that path holds either its old content or all of the new; a
 // failed write, sync, close or rename leaves path as it was and no file
 // behind. An existing file keeps its permissions and, where allowed, its
-// owner.
+// owner. The temporaries that killed saves of path left beside it go first:
+// only names this writer makes, of processes that have ended. A link is
+// followed to the file or new name it ends at; links in a circle are refused.
 void ReplaceFile(const QString& path, const QByteArray& bytes,
                  const QString& failure = QStringLiteral("Cannot write file"));
 
@@ -32,8 +34,8 @@ void RewriteFileInPlace(const QString& path, const QByteArray& bytes,
 bool MayWrite(const QString& path);
 
 // Removes the temporary files that earlier saves of path left beside it when
-// they were killed half-way. Only for a caller that holds the file's lock:
-// no save of it can be under way.
+// they were killed half-way, whichever process made them. Only for a caller
+// that holds the file's lock: no save of it can be under way.
 void RemoveLeftoverTemporaries(const QString& path);
 
 // The steps of the two writers, for tests that make one of them fail.

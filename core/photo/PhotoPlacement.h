@@ -8,6 +8,8 @@
 // computes (at start and after every load), or at a zoom, view pixels a
 // photo pixel, its top left corner at an origin that panning moves. A photo
 // smaller than the view at its zoom is centred; a larger one covers the view.
+// One mapping from view pixels to photo pixels serves the pointer, the
+// outlines and the drawing of pixels as squares, so they never disagree.
 class PhotoPlacement {
 public:
     // The steps Zoom in and Zoom out go through.
@@ -34,20 +36,33 @@ public:
 
     // Where the whole photo lies, in view coordinates.
     QRectF PhotoRect() const;
-    // The pixel under view point (x, y), outside the photo too: fitted,
-    // ImageFitMapper's exact formulas on the whole view pixel; zoomed, the
-    // pixel whose square holds the point.
+    // The pixel under view point (x, y), outside the photo too: that of the
+    // whole view pixel the point is on.
     void PixelAt(double x, double y, std::int32_t& px, std::int32_t& py) const;
-    // Where a rectangle of photo pixels is drawn.
+    // The photo column and row a view column and row show: fitted,
+    // ImageFitMapper's exact formulas; zoomed, the pixel under the view
+    // pixel's centre, in exact integer arithmetic.
+    std::int32_t ColumnAt(std::int32_t viewX) const;
+    std::int32_t RowAt(std::int32_t viewY) const;
+    // The view pixels that show a rectangle of photo pixels (whole view
+    // pixels, those whose column and row fall in it).
     QRectF ViewRectOf(const QRect& pixels) const;
     // The photo pixels the view shows, in whole or in part, within the photo.
     QRect VisiblePixels() const;
+    // The view pixels that show the photo, within the view.
+    QRect ViewOfPhoto() const;
 
 private:
+    // Every step is a whole number of 96ths.
+    static constexpr std::int64_t ZoomUnit = 96;
     void Keep();  // centres, or keeps the view covered
+    // The first view column (or row) that shows photo column p or beyond.
+    std::int64_t FirstViewColumn(std::int64_t p) const;
+    std::int64_t FirstViewRow(std::int64_t p) const;
 
     std::int32_t photoWidth_ = 0, photoHeight_ = 0, viewWidth_ = 0, viewHeight_ = 0;
     bool fitted_ = true;
-    double zoom_ = 1;
-    double originX_ = 0, originY_ = 0;  // the photo's top left corner in the view
+    std::int64_t zoom_ = ZoomUnit;  // in 96ths
+    // The photo's top left corner in the view: whole view pixels.
+    std::int64_t originX_ = 0, originY_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Error.h"
@@ -91,7 +92,8 @@ TEST(ReplaceFile, OnlyARegularFileOrANewNameIsWritten) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly) && plain.write("old") == 3);
     plain.close();
     ASSERT_TRUE(symlink("pipe", "to-pipe") && symlink("plain.png", "to-plain") && symlink("folder", "to-folder") &&
-                symlink("made-by-link.png", "dangling"));
+                symlink("made-by-link.png", "dangling") && symlink("loop2", "loop1") && symlink("loop1", "loop2") &&
+                symlink("itself", "itself"));
 
     struct Case {
         const char* name;
@@ -101,7 +103,8 @@ TEST(ReplaceFile, OnlyARegularFileOrANewNameIsWritten) {
         {"pipe", "not a regular file", ""},      {"to-pipe", "not a regular file", ""},
         {"folder", "folder", ""},                {"to-folder", "folder", ""},
         {"to-plain", "", "plain.png"},           {"new.png", "", "new.png"},
-        {"dangling", "", "made-by-link.png"},
+        {"dangling", "", "made-by-link.png"},    {"loop1", "circle", ""},
+        {"itself", "circle", ""},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(c.name);
@@ -120,6 +123,63 @@ TEST(ReplaceFile, OnlyARegularFileOrANewNameIsWritten) {
     EXPECT_TRUE(QFileInfo(dir.filePath("dangling")).isSymLink());
     // Nothing but what was named is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"dangling", "folder", "made-by-link.png", "new.png", "pipe", "plain.png", "to-folder",
-                           "to-pipe", "to-plain"}));
+              (QStringList{"dangling", "folder", "itself", "loop1", "loop2", "made-by-link.png", "new.png", "pipe",
+                           "plain.png", "to-folder", "to-pipe", "to-plain"}));
+    EXPECT_TRUE(QFileInfo(dir.filePath("loop1")).isSymLink());
+}
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A process number that no process has: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+// A save clears what killed saves of the same file left behind, and nothing
+// else: names a user may give files, other files' temporaries and those of
+// a save that may still be running all stay.
+TEST(ReplaceFile, ClearsOnlyItsOwnDeadTemporaries) {
+    QTemporaryDir dir;
+    const QByteArray dead = QByteArray::number(EndedProcess());
+    const QByteArray running = QByteArray::number(::getppid());
+    const struct {
+        QByteArray name;
+        bool cleared;
+    } names[] = {
+        {".cells.csv.kelvaro-save-" + dead + "-5ZK6yH", true},
+        {".cells.csv.kelvaro-save-" + dead + "-000000", true},
+        {".cells.csv.kelvaro-save-" + running + "-5ZK6yH", false},  // still writing
+        {".cells.csv.5ZK6yH", false},
+        {".cells.csv.backup", false},
+        {".cells.csv.2024v1", false},
+        {".cells.csv.kelvaro-save-", false},
+        {".cells.csv.kelvaro-save-" + dead + "-5ZK6y", false},
+        {".cells.csv.kelvaro-save-" + dead + "-5ZK6y!", false},
+        {".cells.csv.kelvaro-save-x" + dead + "-5ZK6yH", false},
+        {".other.csv.kelvaro-save-" + dead + "-5ZK6yH", false},
+        {"cells.csv.kelvaro-save-" + dead + "-5ZK6yH", false},
+    };
+    for (const auto& n : names)
+        ASSERT_TRUE(Write(dir.filePath(QString::fromLatin1(n.name)), "x"));
+    ReplaceFile(dir.filePath("cells.csv"), "new");
+    QStringList left{"cells.csv"};
+    for (const auto& n : names)
+        if (!n.cleared)
+            left.append(QString::fromLatin1(n.name));
+    left.sort();
+    QStringList there = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    there.sort();
+    EXPECT_EQ(there, left);
 }

@@ -371,15 +371,27 @@ TEST(HistoryFile, ASaveKeepsEveryEntryTheWindowShows) {
 
 // The two running copies still take turns, by a lock on the folder that
 // leaves no file behind; a save clears what killed saves and the lock file
-// of earlier versions left there.
+// of earlier versions left there, and never a file of the user's.
 TEST(HistoryFile, TheLockLeavesNoFileAndStillExcludes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("history.log");
-    for (const char* leftover : {"history.log.lock", ".history.log.AbC123", ".history.log.zz09Zz", ".history.log.keep"})
-        ASSERT_TRUE(Write(dir.filePath(leftover), "x"));
+    const char* leftovers[] = {"history.log.lock", ".history.log.kelvaro-save-4242-AbC123",
+                               ".history.log.kelvaro-save-1-zz09Zz"};
+    const char* kept[] = {".history.log.backup", ".history.log.2024v1", ".history.log.AbC123",
+                          ".history.log.keep", ".history.log.kelvaro-save-1-AbC12", "history.log.kelvaro-save-1-AbC123"};
+    for (const char* name : leftovers)
+        ASSERT_TRUE(Write(dir.filePath(name), "x"));
+    for (const char* name : kept)
+        ASSERT_TRUE(Write(dir.filePath(name), "x"));
     const HistoryPlace place{path, path, HistoryWrite::Replace};
     SaveHistoryChange(place, {HistoryChange::Add, "/a"}, HistoryText(), IsRegularFile);
-    EXPECT_EQ(FilesIn(dir.path()), (QStringList{".history.log.keep", "history.log"}));
+    QStringList expected{"history.log"};
+    for (const char* name : kept)
+        expected.append(name);
+    expected.sort();
+    QStringList there = FilesIn(dir.path());
+    there.sort();
+    EXPECT_EQ(there, expected);
 
     const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);

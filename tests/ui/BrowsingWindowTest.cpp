@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -120,6 +121,7 @@ private slots:
         f1->MenuItem28->trigger();  // Next
         QCOMPARE(Current(), Photo("c.PNG"));
         f1->BrowseEveryItem->trigger();
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 4 from 6"));  // at once
         f1->MenuItem32->trigger();  // Previous: the AVIF between them now
         QCOMPARE(Current(), Photo("b2.avif"));
         QVERIFY(app->State.SceneReady);
@@ -129,6 +131,7 @@ private slots:
         QCOMPARE(Current(), Photo("c2.jxl"));
         QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(64, 48));
         f1->BrowseEveryItem->trigger();
+        QCOMPARE(f1->Label2->text(), QStringLiteral("File 1 from 4"));  // not among the four: counted as the first
         f1->MenuItem51->trigger();  // First
         QCOMPARE(f1->Label2->text(), QStringLiteral("File 1 from 4"));
     }
@@ -202,9 +205,20 @@ private slots:
         const QRgb drawn = shown.pixel(ViewPointOf(1, 0));
         QCOMPARE(drawn & 0xFFFFFFu, photo.pixel(1, 0) & 0xFFFFFFu);
 
-        // Another photo: the old reading stays until the pointer moves.
+        // Another photo with the pointer elsewhere: the old reading stays until the pointer moves.
+        QCursor::setPos(f1->mapToGlobal(QPoint(2, f1->height() - 2)));
+        QTRY_COMPARE(QCursor::pos(), f1->mapToGlobal(QPoint(2, f1->height() - 2)));
         Open(Photo("a.png"));
         QCOMPARE(f1->Label3->text(), QStringLiteral("Cursor: 2,1"));
+        // With the pointer over the photo, the new photo is read there at once.
+        const QPoint middle = f1->ImageViewer1->rect().center();
+        QCursor::setPos(f1->ImageViewer1->mapToGlobal(middle));
+        QTRY_COMPARE(QCursor::pos(), f1->ImageViewer1->mapToGlobal(middle));
+        Open(Photo("c.PNG"));
+        std::int32_t px, py;
+        f1->ImageViewer1->PixelAt(middle.x(), middle.y(), px, py);
+        QCOMPARE(f1->Label3->text(), QStringLiteral("Cursor: %1,%2").arg(px).arg(py));
+        QVERIFY(f1->Label4->text().startsWith(QStringLiteral("#0000FF")));
     }
 };
 

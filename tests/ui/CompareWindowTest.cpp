@@ -59,8 +59,7 @@ private slots:
         StartProgram();
         f1 = app->Form1;
         f4 = app->Form4;
-        QVERIFY(HoldStill(app, 10));
-        f4->TrackBar5->setValue(20);
+        QVERIFY(HoldStill(app, 10, 20));
         f4->TrackBar4->setValue(400);
         f4->Dummy1.Position.Z = 400;
         f4->show();

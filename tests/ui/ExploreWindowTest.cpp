@@ -55,12 +55,9 @@ private slots:
         StartProgram();
         f1 = app->Form1;
         f4 = app->Form4;
-        f4->Timer1->SetEnabled(false);  // a still view
-        f4->TrackBar3->setValue(10);
-        f4->TrackBar5->setValue(20);
+        QVERIFY(HoldStill(app, 10, 20));
         f4->TrackBar4->setValue(400);  // the whole cube in sight
         f4->Dummy1.Position.Z = 400;
-        f1->show();
         f4->show();
         QVERIFY(QTest::qWaitForWindowExposed(f4));
         Load(Quarters());

@@ -3,13 +3,16 @@
 
 #include <sys/stat.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QTest>
 
 #include "AppContext.h"
+#include "ColorSwatch.h"
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
 #include "TestSupport.h"
@@ -176,10 +179,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString good = Path("good.png");
-        QVERIFY(SavePng(Filled(5, 4, 0xFFFF0000u), good));
+        QImage redAndBlue = Filled(5, 4, 0xFFFF0000u);
+        redAndBlue.setPixel(4, 3, 0xFF0000FFu);
+        QVERIFY(SavePng(redAndBlue, good));
         Open(good);
         QVERIFY(app->State.SceneReady);
         TForm1* f1 = app->Form1;
+        const QRect fitted = f1->ImageViewer1->FittedRect();
+        auto pointAt = [&](int px, int py) {
+            f1->ImageViewer1MouseMove(fitted.x() + (px + 0.5) * fitted.width() / 5,
+                                      fitted.y() + (py + 0.5) * fitted.height() / 4);
+        };
+        pointAt(0, 0);
         const QString caption = f1->windowTitle();
         const QString label1 = f1->Label1->text();
         const QString label2 = f1->Label2->text();
@@ -199,7 +210,12 @@ private slots:
         QCOMPARE(f1->Label2->text(), label2);
         QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(5, 4));
         QCOMPARE(f1->ImageViewer1->Bitmap().pixel(0, 0), 0xFFFF0000u);
-        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFFFF0000u, 50)].Count, 10000);
+        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFFFF0000u, 50)].Count, 9500);
+        // The photo still shown is read where the pointer is, and copied from there.
+        pointAt(4, 3);
+        QCOMPARE(f1->Label3->text(), QStringLiteral("Cursor: 4,3"));
+        f1->CopyColourItem->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#0000FF"));
         // It was chosen, so it is in the history even though it failed.
         QCOMPARE(History(), (QStringList{good, bad}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -234,6 +250,10 @@ private slots:
         QCOMPARE(screen.pixel(fitted.center()) | 0xFF000000u, shown | 0xFF000000u);
         f1->ImageViewer1MouseMove(fitted.center().x(), fitted.center().y());
         QVERIFY(f1->Label4->text().startsWith(QStringLiteral("#%1").arg(file & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper()));
+        // The swatch beside the photo shows the colour drawn, and holds the file's.
+        QCOMPARE(f1->Rectangle1->FillColor(), file);
+        QCOMPARE(f1->Rectangle1->PaintedColor(), shown);
+        QCOMPARE(f1->Rectangle1->grab().toImage().pixel(f1->Rectangle1->rect().center()) | 0xFF000000u, shown | 0xFF000000u);
         int shapes = 0;
         app->Form4->Scene.ForEachShape([&](const Shape&, const LightMaterial& m) {
             ++shapes;

@@ -44,6 +44,14 @@ class PhotoViewTest : public ProgramTest {
         return image;
     }
     static QPoint Decoded(QRgb colour) { return QPoint(int((colour >> 12) & 0xFFF), int(colour & 0xFFF)); }
+    // Red grows to the right, green downwards.
+    static QImage Gradient(int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 128));
+        return image;
+    }
 
     QString Load(const QImage& photo, const QString& name) {
         const QString path = dir->filePath(name);
@@ -164,6 +172,74 @@ private slots:
         QTRY_VERIFY(viewer->FittedRect().width() > fitted.width());
         QCOMPARE(f1->ZoomLabel->text(), ZoomText(viewer->Placement().Percent()));
         QVERIFY(f1->ZoomLabel->text() != QStringLiteral("Zoom 25%"));
+    }
+
+    // At fractional zooms, fitted or not, the pixel named and the region
+    // dragged are those drawn under the pointer: from 1:1 up every view pixel
+    // is checked along a row and a column, below it the smoothed picture
+    // shows about the colour of the pixel named.
+    void fractionalZoomsNameThePixelDrawn_data() {
+        QTest::addColumn<double>("zoom");  // 0: fitted at about 140%
+        QTest::newRow("fitted 140%") << 0.0;
+        QTest::newRow("150%") << 1.5;
+        QTest::newRow("67%") << 2.0 / 3;
+        QTest::newRow("33%") << 1.0 / 3;
+    }
+
+    void fractionalZoomsNameThePixelDrawn() {
+        QFETCH(double, zoom);
+        f1->resize(760, 560);
+        QTest::qWait(20);
+        const int height = int(std::lround(viewer->height() / 1.4));
+        // Fitted, the photo fills the view's height at about 140%.
+        const QImage photo = zoom == 0 ? Coded(height * 4 / 3, height)
+                                       : zoom >= 1 ? Coded(viewer->width(), viewer->height())
+                                                   : Gradient(viewer->width() * 2, viewer->height() * 3);
+        QVERIFY(!Load(photo, QStringLiteral("zoom.png")).isEmpty());
+        if (zoom > 0) {
+            viewer->ActualPixels();
+            while (viewer->Placement().Zoom() < zoom * 0.999)
+                viewer->ZoomIn();
+            while (viewer->Placement().Zoom() > zoom * 1.001)
+                viewer->ZoomOut();
+        }
+        QCOMPARE(f1->ZoomLabel->text(), ZoomText(zoom == 0 ? viewer->Placement().Percent() : int(std::lround(zoom * 100))));
+        QVERIFY(zoom > 0 || viewer->Placement().Zoom() > 1.3);
+        const QImage drawn = viewer->grab().toImage();
+        const QRect shown = viewer->FittedRect() & QRect(0, 0, drawn.width() - 20, drawn.height() - 20);
+        auto named = [&](QPoint at) {
+            MoveTo(at);
+            const QStringList xy = f1->Label3->text().mid(QStringLiteral("Cursor: ").size()).split(',');
+            return QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+        };
+        if (zoom == 0 || zoom >= 1) {
+            const int row = shown.top() + 41, column = shown.left() + 17;
+            for (int x = shown.left(); x < shown.right(); ++x)
+                QCOMPARE(named(QPoint(x, row)), Decoded(drawn.pixel(x, row)));
+            for (int y = shown.top(); y < shown.bottom(); ++y)
+                QCOMPARE(named(QPoint(column, y)), Decoded(drawn.pixel(column, y)));
+            // A region dragged: the pixels drawn under its corners and all between.
+            const QPoint from = shown.topLeft() + QPoint(23, 31), to = shown.topLeft() + QPoint(151, 96);
+            QTest::mousePress(viewer, Qt::LeftButton, {}, from);
+            QTest::mouseMove(viewer, to);
+            QTest::mouseRelease(viewer, Qt::LeftButton, {}, to);
+            const QPoint first = Decoded(drawn.pixel(from)), last = Decoded(drawn.pixel(to));
+            QCOMPARE(app->State.Region,
+                     (PhotoRegion{first.x(), first.y(), last.x() - first.x() + 1, last.y() - first.y() + 1}));
+        } else {
+            // Each drawn pixel is a mean of the pixels it covers: the named
+            // one's colour, within that footprint.
+            const double slackRed = 255.0 * (1 / zoom + 1) / photo.width() * 2 + 1;
+            const double slackGreen = 255.0 * (1 / zoom + 1) / photo.height() * 2 + 1;
+            for (int x = shown.left() + 3; x < shown.right() - 3; x += 13)
+                for (int y = shown.top() + 3; y < shown.bottom() - 3; y += 17) {
+                    const QPoint pixel = named(QPoint(x, y));
+                    const QRgb want = photo.pixel(pixel), got = drawn.pixel(x, y);
+                    QVERIFY2(std::abs(qRed(want) - qRed(got)) <= slackRed &&
+                                 std::abs(qGreen(want) - qGreen(got)) <= slackGreen,
+                             qPrintable(QStringLiteral("%1,%2 names %3,%4").arg(x).arg(y).arg(pixel.x()).arg(pixel.y())));
+                }
+        }
     }
 
     // A click on a pixel marks its cell's colours: exactly the pixels that

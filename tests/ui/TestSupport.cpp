@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
@@ -34,9 +36,13 @@ QImage Quarters() {
     return image;
 }
 
-bool HoldStill(AppContext* app, int resolution) {
+bool HoldStill(AppContext* app, int resolution, double scale) {
     app->Form4->Timer1->SetEnabled(false);
     app->Form4->TrackBar3->setValue(resolution);
+    app->Form4->TrackBar5->setValue(scale);
+    // The track bars' delayed rebuild would come whenever the machine gets to
+    // it, before or after the test's own steps: the next rebuild takes them.
+    app->Form4->Timer2->SetEnabled(false);
     app->Form1->show();
     return QTest::qWaitForWindowExposed(app->Form1);
 }
@@ -67,6 +73,9 @@ TestProgram::~TestProgram() { app.reset(); }
 
 void TestProgram::Restart() {
     app.reset();
+    // The pointer away from every window, until a test puts it somewhere.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen->geometry().bottomRight());
     app = std::make_unique<AppContext>(dialogs);
     app->ProgramPath = Path(QStringLiteral("kelvaro"));
     app->DataDir = Path(QStringLiteral("user-data"));

@@ -87,8 +87,9 @@ QPoint Projected(const TForm4* f4, double x, double y, double z);
 // The corner of the unturned cube where a colour of pure channels sits.
 QPoint CornerOf(const TForm4* f4, quint32 colour);
 // The windows held still for a test: the 3D view's animation stopped, the
-// grid at resolution, the main window shown.
-bool HoldStill(AppContext* app, int resolution);
+// grid at resolution and the shapes at scale for the next rebuild (none
+// pending), the main window shown.
+bool HoldStill(AppContext* app, int resolution, double scale = 50);
 // The pointer moved over the 3D view with no button held; sent, since a
 // moved cursor reaches the window only when the display gets to it.
 void MoveOver(TForm4* f4, QPoint at);

@@ -125,7 +125,7 @@ void ComparedWindow::MouseMoved(double x, double y) {
         return;
     const Argb colour = reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px];
     Position->setText(CursorText(px, py));
-    Swatch->SetFillColor(colour);
+    Swatch->SetFillColor(colour, Viewer->ShownPixel(px, py));
     Code->setText(ColorCodeText(colour));
 }
 
