@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
 )
+# The tests also ask a real window manager what it makes of the windows.
+if [[ "${1:-}" == --tests ]]; then
+  packages+=(openbox)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

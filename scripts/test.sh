@@ -2,7 +2,7 @@
 # Builds Kelvaro with its tests and runs every test (window tests on a virtual display).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" --tests
 cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build/test"
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -29,6 +29,18 @@
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
+namespace {
+
+// A window the user minimised comes back too.
+void ShowAndRaise(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
 TForm1::TForm1(AppContext& app) : app_(app) {
     setupUi(this);
     resize(1187, 739 + MainMenu1->sizeHint().height());  // a client area of 1187 x 739 under the menu
@@ -383,7 +395,7 @@ void TForm1::EndStatusNotice() {
         field->show();
 }
 
-void TForm1::MenuItem64Click() { app_.Form6->show(); }
+void TForm1::MenuItem64Click() { ShowAndRaise(app_.Form6); }
 
 void TForm1::Rotate(float Vec3f::*axis, double step) {
     if (!app_.State.SceneReady)
@@ -471,7 +483,7 @@ void TForm1::MenuItem50Click() { ChooseShapes(1); }
 void TForm1::MenuItem37Click() { app_.State.AnimationPaused = false; }
 void TForm1::MenuItem58Click() { app_.State.AnimationPaused = true; }
 
-void TForm1::MenuItem40Click() { app_.Form3->show(); }
+void TForm1::MenuItem40Click() { ShowAndRaise(app_.Form3); }
 
 void TForm1::MenuItem59Click() {
     // Without any manual the desktop would pop up its own complaint; the program says nothing.
@@ -480,7 +492,7 @@ void TForm1::MenuItem59Click() {
         app_.dialogs.ShellOpen(manual);
 }
 
-void TForm1::MenuItem61Click() { app_.Form5->show(); }
+void TForm1::MenuItem61Click() { ShowAndRaise(app_.Form5); }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

@@ -17,6 +17,7 @@ TForm3::TForm3(AppContext& app) : app_(app) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(349, 509);
+    GiveOwnTitleBar(this);
     Timer1 = new Timer(this, 500, false);
 
     Dialogs& d = app_.dialogs;
@@ -62,7 +63,6 @@ void TForm3::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && app_.Form1)
         move(app_.Form1->frameGeometry().center() - rect().center());
     KeepOnScreen(this);
-    AskForNoTitleBarButtons(this);
     QWidget::showEvent(event);
 }
 

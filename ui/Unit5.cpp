@@ -18,6 +18,7 @@ TForm5::TForm5(AppContext& app) : app_(app) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(324, 268);
+    GiveOwnTitleBar(this);
     Label1->setText(QStringLiteral("Copyright \u00A9 2026 the Kelvaro developers"));
     Label2->setText(QStringLiteral(KELVARO_WEB_ADDRESS));
     Label2->installEventFilter(this);
@@ -52,7 +53,6 @@ void TForm5::showEvent(QShowEvent* event) {
         move(main.center() - rect().center());
     }
     KeepOnScreen(this);
-    AskForNoTitleBarButtons(this);
     QWidget::showEvent(event);
 }
 

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <memory>
 
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit6.h"
 #include "platform/Timer.h"
 #include "platform/TitleBar.h"
 
@@ -174,7 +178,9 @@ private slots:
         QVERIFY(f5->Label1->text().contains(QStringLiteral("Copyright")));
         QCOMPARE(f5->Label2->text(), QStringLiteral(KELVARO_WEB_ADDRESS));
         QVERIFY(QStringLiteral(KELVARO_WEB_LINK).startsWith(QStringLiteral("https://")));
-        QCOMPARE(f5->size(), QSize(324, 268));
+        // The client area under the window's own caption.
+        QCOMPARE(f5->ImageControl1->parentWidget()->size(), QSize(324, 268));
+        QCOMPARE(f5->size(), QSize(324, 268 + f5->findChild<TitleStrip*>()->height()));
         QCOMPARE(f5->Timer1->Interval(), 300);
         QVERIFY(f5->Timer1->Enabled());
         for (QLabel* picture : {f5->ImageControl1, f5->ImageControl5, f5->ImageControl9}) {
@@ -215,37 +221,93 @@ private slots:
         }
     }
 
-    // Form3 and Form5 ask the window manager for a title bar without
-    // buttons: the Motif hints allow moving alone, with no menu, minimise or
-    // maximise decoration.
+    // Form3 and Form5 have no title-bar buttons under any window manager:
+    // they ask for a border alone and draw their own caption, by which they
+    // move. Under a real window manager (openbox, which keeps minimise and
+    // close whatever the hints' functions say) the frame it draws has no
+    // title bar, so no buttons, and it allows no maximising; Ctrl+P brings
+    // back a minimised Parameters window.
     void toolWindowsHaveNoTitleBarButtons() {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the window manager's hints are X11's");
         Load();
+        constexpr std::uint32_t Functions = 1, Decorations = 2, Move = 4, Border = 2;
         for (QWidget* window : {static_cast<QWidget*>(f3), static_cast<QWidget*>(f5)}) {
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             const auto hints = MotifHintsOf(window);
-            constexpr std::uint32_t Functions = 1, Decorations = 2, Move = 4, Menu = 16, Minimise = 32, Maximise = 64;
             QCOMPARE(hints[0] & (Functions | Decorations), Functions | Decorations);
             QCOMPARE(hints[1], Move);  // not close, resize, minimise or maximise
-            QCOMPARE(hints[2] & (Menu | Minimise | Maximise), 0u);
-            // For a person to look at under a window manager: the frame as it draws it.
-            const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
-            if (!folder.isEmpty()) {
-                QTest::qWait(qEnvironmentVariableIntValue("KELVARO_SCREENSHOT_WAIT") + 500);
-                const QRect frame = window->frameGeometry().adjusted(-20, -60, 20, 20);
-                window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                    .save(folder + "/frame-" + window->objectName() + ".png");
-            }
+            QCOMPARE(hints[2], Border);  // no title bar of the window manager's, so none of its buttons
+            // The caption is the window's own, across its top.
+            auto* strip = window->findChild<TitleStrip*>();
+            QVERIFY(strip && strip->isVisible());
+            QCOMPARE(strip->geometry(), QRect(0, 0, window->width(), strip->sizeHint().height()));
             window->hide();
         }
+        QCOMPARE(f3->height() - f3->findChild<TitleStrip*>()->height(), 509);  // the described client area below it
+
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || !X11Property(nullptr, "_NET_SUPPORTING_WM_CHECK").empty())
+            QSKIP("no window manager of our own to ask");
+        QProcess manager;
+        manager.start(openbox, {QStringLiteral("--sm-disable")});
+        QVERIFY(manager.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!X11Property(nullptr, "_NET_SUPPORTING_WM_CHECK").empty(), 20000);
+        const std::uint32_t maximise = X11Atom("_NET_WM_ACTION_MAXIMIZE_HORZ");
+        for (QWidget* window : {static_cast<QWidget*>(f3), static_cast<QWidget*>(f5)}) {
+            window->show();
+            QTRY_VERIFY_WITH_TIMEOUT(X11Property(window, "_NET_FRAME_EXTENTS").size() == 4, 20000);
+            QTRY_VERIFY(!X11Property(window, "_NET_WM_ALLOWED_ACTIONS").empty());
+            const std::vector<std::uint32_t> frame = X11Property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+            QCOMPARE(frame[2], frame[0]);  // the top is a border like the sides: no title bar
+            const std::vector<std::uint32_t> actions = X11Property(window, "_NET_WM_ALLOWED_ACTIONS");
+            QVERIFY(std::find(actions.begin(), actions.end(), maximise) == actions.end());
+            const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+            if (!folder.isEmpty()) {
+                QTest::qWait(300);
+                const QRect around = window->frameGeometry().adjusted(-20, -20, 20, 20);
+                window->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(folder + "/frame-" + window->objectName() + ".png");
+            }
+        }
+        f3->showMinimized();
+        QTRY_VERIFY(f3->isMinimized());
+        app->Form1->MenuItem40->trigger();  // Ctrl+P
+        QTRY_VERIFY(!f3->isMinimized() && f3->isVisible());
+        f3->hide();
+        f5->hide();
+        manager.terminate();
+        QVERIFY(manager.waitForFinished(20000));
     }
 
+    // What reaches the window manager: each window's icon is ours, pixel for pixel.
     void everyWindowHasTheIcon() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the icons are read as X11 holds them");
+        Load();
+        const QImage ours = QImage(QStringLiteral(":/icons/kelvaro.png")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!ours.isNull());
         for (QWidget* w : {static_cast<QWidget*>(app->Form1), static_cast<QWidget*>(f3),
-                           static_cast<QWidget*>(app->Form4), static_cast<QWidget*>(f5)})
-            QVERIFY(w->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey() && !w->windowIcon().isNull());
+                           static_cast<QWidget*>(app->Form4), static_cast<QWidget*>(f5),
+                           static_cast<QWidget*>(app->Form6)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const std::vector<std::uint32_t> icon = X11Property(w, "_NET_WM_ICON");  // width, height, ARGB pixels
+            QVERIFY2(icon.size() >= 2 && icon.size() >= 2 + std::size_t(icon[0]) * icon[1], qPrintable(w->objectName()));
+            const QImage shown = ours.scaled(int(icon[0]), int(icon[1]), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // Within the rounding of a trip through premultiplied alpha.
+            int worst = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = icon[2 + std::size_t(y) * icon[0] + x], b = shown.pixel(x, y);
+                    if (qAlpha(a) == 0 && qAlpha(b) == 0)
+                        continue;
+                    for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)})
+                        worst = std::max(worst, std::abs(d) * std::max(qAlpha(a), 1) / 255);
+                }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: %2 x %3, off by %4").arg(w->objectName()).arg(icon[0]).arg(icon[1]).arg(worst)));
+        }
     }
 };
 
