@@ -54,6 +54,29 @@ QImage NameImage(const QString& text, double factor, double pixelRatio) {
     return image;
 }
 
+// The piece moved up, or else down, just clear of the pieces placed before
+// it, as far as the view allows; where nothing is clear it stays.
+AidPiece Clear(AidPiece piece, const std::vector<AidPiece>& placed, QSize view) {
+    const QRectF home(piece.At, QSizeF(piece.Image.size()) / piece.Image.devicePixelRatio());
+    auto clear = [&](const QRectF& r) {
+        return std::none_of(placed.begin(), placed.end(),
+                            [&](const AidPiece& other) { return QRectF(other.Area()).intersects(r); });
+    };
+    if (clear(home))
+        return piece;
+    for (const int direction : {-1, 1})
+        for (double shift = 1; shift <= view.height(); shift += 1) {
+            const QRectF moved = home.translated(0, direction * shift);
+            if (moved.top() < 0 || moved.bottom() > view.height())
+                break;
+            if (clear(moved)) {
+                piece.At = moved.topLeft();
+                return piece;
+            }
+        }
+    return piece;
+}
+
 QString ShareText(std::int32_t tenThousandths) {
     return QString::number(tenThousandths / 100.0, 'g', 3) + QLatin1Char('%');
 }
@@ -71,6 +94,8 @@ QRect AidPiece::Area() const {
 std::vector<AidPiece> AidPictures::Pieces(const SceneModel& scene, const AidSubject& s, QSize size, double factor,
                                           double pixelRatio) {
     std::vector<AidPiece> pieces;
+    // The legend first: a name that would fall on it moves away.
+    AddLegend(pieces, scene, s, size, factor, pixelRatio);
     if (s.Names)
         for (const AxisLabel& label : AxisLabels(s.Space)) {
             double x, y;
@@ -83,10 +108,15 @@ std::vector<AidPiece> AidPictures::Pieces(const SceneModel& scene, const AidSubj
             const QSizeF extent = QSizeF(image.size()) / pixelRatio;
             const double left = std::clamp(x - extent.width() / 2, 0.0, std::max(0.0, size.width() - extent.width()));
             const double top = std::clamp(y - extent.height() / 2, 0.0, std::max(0.0, size.height() - extent.height()));
-            pieces.push_back({QPointF(left, top), image});
+            pieces.push_back(Clear({QPointF(left, top), image}, pieces, size));
         }
+    return pieces;
+}
+
+void AidPictures::AddLegend(std::vector<AidPiece>& pieces, const SceneModel& scene, const AidSubject& s, QSize size,
+                            double factor, double pixelRatio) {
     if (!s.Legend || s.Resolution < 10)
-        return pieces;
+        return;
     // The largest three of the shares whose shapes fit in the corner, drawn
     // as large as the box's middle shows them.
     const double depth = scene.Dummy1.Position.Z - scene.Camera1.Position.Z;
@@ -146,7 +176,6 @@ std::vector<AidPiece> AidPictures::Pieces(const SceneModel& scene, const AidSubj
         legend_ = image;
     }
     pieces.push_back({QPointF(10 * factor, size.height() - legend_.height() / pixelRatio - 10 * factor), legend_});
-    return pieces;
 }
 
 void PaintAids(QImage& picture, const SceneModel& scene, const AidSubject& subject, double factor) {

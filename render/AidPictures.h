@@ -36,7 +36,7 @@ struct AidPiece {
 
 // The names and the legend over a view: the same in the window, in a saved
 // picture and from the command line (the lettering does not follow the
-// desktop's font, so all three agree).
+// desktop's font, so all three agree). No piece lies over another.
 class AidPictures {
 public:
     // Over a view of that size, the lettering factor times as large, drawn
@@ -46,6 +46,9 @@ public:
                                  double pixelRatio);
 
 private:
+    void AddLegend(std::vector<AidPiece>& pieces, const SceneModel& scene, const AidSubject& subject, QSize size,
+                   double factor, double pixelRatio);
+
     std::map<QString, QImage> names_;
     QString legendKey_;
     QImage legend_;

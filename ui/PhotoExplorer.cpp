@@ -302,20 +302,24 @@ void PhotoExplorer::Show() {
     } else if (viewer_->ShowsInstead()) {
         viewer_->SetShownInstead(nullptr);
     }
-    QStringList texts;
+    lines_.clear();
     if (!region.IsEmpty())
-        texts << RegionText(region);
+        lines_ << RegionText(region);
     if (anyMarked)
-        texts << MarkedText(study_.marked->total, study_.counts->total);
-    text_ = texts.join(QStringLiteral("   "));
+        lines_ << MarkedText(study_.marked->total, study_.counts->total);
+    text_ = lines_.join(QStringLiteral("   "));
     viewer_->SetCaption(text_);
     ShowStatus();
 }
 
-// The status bar keeps what room the other fields leave: the text is cut
-// with an ellipsis there, and stands whole on the photo and in the tip.
+// Beside the buttons the region and the marks take a line each, whole
+// where the room allows; a line cut short ends in an ellipsis, and the
+// whole text stands on the photo and in the tip.
 void PhotoExplorer::ShowStatus() {
-    status_->setText(status_->fontMetrics().elidedText(text_, Qt::ElideRight, status_->width()));
+    QStringList shown;
+    for (const QString& line : lines_)
+        shown << status_->fontMetrics().elidedText(line, Qt::ElideRight, status_->width());
+    status_->setText(shown.join(QLatin1Char('\n')));
     status_->setToolTip(text_);
 }
 

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include "PixelView.h"
 
@@ -118,4 +119,5 @@ private:
     // The marks are whole cells of the grid shown (none are).
     bool wholeCells_ = true;
     QString text_;
+    QStringList lines_;
 };

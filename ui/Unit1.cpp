@@ -248,17 +248,17 @@ void TForm1::PhotoPlaced() {
 void TForm1::ShowCells() {
     if (!CellsView)
         CellsView = new CellsWindow(app_, this);
-    CellsView->show();
-    CellsView->raise();
-    CellsView->activateWindow();
+    ShowTool(CellsView);
 }
 
 void TForm1::ShowMainColours() {
     if (!PaletteView)
         PaletteView = new PaletteWindow(app_, this);
-    PaletteView->show();
-    PaletteView->raise();
-    PaletteView->activateWindow();
+    ShowTool(PaletteView);
+}
+
+void TForm1::ShowTool(QWidget* tool) {
+    ShowToolWindow(tool, this, {app_.Form4}, {CellsView, PaletteView, ComparedView});
 }
 
 void TForm1::CompareWith() {

@@ -59,6 +59,8 @@ public:
     void MenuItem56Click();  // Slide show > Stop
     void ImageViewer1MouseMove(double x, double y);
     void ShowCells();  // View > Cells
+    // A tool window shown; at first beside this window, clear of the others.
+    void ShowTool(QWidget* tool);
     void ShowMainColours();  // View > Main colours
     void CompareWith();  // File > Compare with...
     void EndComparison();  // File > End comparison

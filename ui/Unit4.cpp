@@ -19,6 +19,7 @@
 #include "ViewStatus.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
@@ -29,10 +30,11 @@ TForm4::TForm4(AppContext& app) : app_(app) {
     Timer1 = new Timer(this, 100, true);
     Timer2 = new Timer(this, 500, false);
     Viewport3D1->SetScene(&Scene);
-    LikenessLabel = new QLabel(StatusBar1);
-    LikenessLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A line of its own under the status bar, which keeps its three texts whole.
+    LikenessLabel = new ElidedLabel(this);
     LikenessLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    statusLayout->insertWidget(2, LikenessLabel, 2);
+    LikenessLabel->setMinimumHeight(StatusBar1->minimumHeight());
+    form4Layout->addWidget(LikenessLabel);
     LikenessLabel->hide();
 
     app_.State.Grid.SetPlaceholder();

@@ -1,17 +1,22 @@
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include "AppContext.h"
 #include "ColorGrid.h"
 #include "ImageViewer.h"
+#include "PhotoFiles.h"
 #include "PhotoExplorer.h"
 #include "ShapeGestures.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
 #include "Unit6.h"
+#include "cells/CellsWindow.h"
 #include "compare/ComparedWindow.h"
+#include "palette/PaletteWindow.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Timer.h"
 
 using namespace testsupport;
@@ -71,6 +76,66 @@ private slots:
     }
 
     void cleanup() { StopProgram(); }
+
+    // At their start sizes every text is whole: the main window with a
+    // region and marks, the 3D window comparing, the compared photo; a 3D
+    // window made narrow cuts its texts short instead of drawing them over
+    // each other. The tool windows open clear of each other.
+    void windowsOpenApartWithTheirTextsWhole() {
+        const QString large = dir->filePath("large.png");
+        QVERIFY(SavePng(photofiles::Noise(1600, 1200), large));
+        program->Open(large);
+        CompareWith(pathB);
+        f1->CellsItem->trigger();
+        f1->MainColoursItem->trigger();
+        const QList<QWidget*> tools{static_cast<QWidget*>(Compared()), static_cast<QWidget*>(f1->CellsView),
+                                    static_cast<QWidget*>(f1->PaletteView)};
+        const QRect screen = f1->screen()->availableGeometry();
+        for (int i = 0; i < tools.size(); ++i) {
+            QVERIFY(tools[i] && tools[i]->isVisible());
+            QVERIFY(screen.contains(tools[i]->frameGeometry()));
+            for (int j = i + 1; j < tools.size(); ++j)
+                QVERIFY2(!tools[i]->frameGeometry().intersects(tools[j]->frameGeometry()),
+                         qPrintable(tools[i]->windowTitle() + " over " + tools[j]->windowTitle()));
+        }
+        // A region of four-digit numbers and many pixels marked in it.
+        ImageViewer* viewer = f1->ImageViewer1;
+        const QRect fitted = viewer->FittedRect();
+        QTest::mousePress(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(300, 200));
+        QTest::mouseMove(viewer, fitted.bottomRight() - QPoint(5, 5));
+        QTest::mouseRelease(viewer, Qt::LeftButton, {}, fitted.bottomRight() - QPoint(5, 5));
+        QVERIFY(app->State.Region.Width > 1000);
+        f1->MenuItem30->trigger();  // resolution 10: a cell holds many pixels
+        f4->Timer2Timer();
+        QTest::mouseClick(viewer, Qt::LeftButton, {}, fitted.center());
+        QVERIFY(app->State.MarkedCells.total > 1000);
+        f4->UpdateStatusBarExecute();
+        QTest::qWait(50);
+        auto whole = [](const QLabel* label) {
+            for (const QString& line : label->text().split('\n'))
+                if (line.contains(QChar(0x2026)) || label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width())
+                    return false;
+            return !label->text().trimmed().isEmpty();
+        };
+        const QList<const QLabel*> labels{f1->ExploreLabel, f1->ProfileLabel, f1->ZoomLabel, f1->Label1, f1->Label2,
+                                          f4->Label1, f4->Label2, f4->Label3, f4->LikenessLabel, Compared()->Colours,
+                                          Compared()->Zoom};
+        for (const QLabel* label : labels)
+            QVERIFY2(whole(label), qPrintable(label->objectName() + ": " + label->text()));
+        QCOMPARE(f1->ExploreLabel->text().split('\n').size(), 2);
+        // Narrow, the 3D window's texts end in an ellipsis, each in its own place.
+        f4->resize(320, f4->height());
+        QTRY_COMPARE(f4->width(), std::max(320, f4->minimumSizeHint().width()));
+        QVERIFY2(f4->width() <= 330, qPrintable(QString::number(f4->minimumSizeHint().width())));
+        const QList<QLabel*> status{f4->Label1, f4->Label2, f4->Label3};
+        for (int i = 0; i < status.size(); ++i)
+            for (int j = i + 1; j < status.size(); ++j)
+                QVERIFY(!status[i]->geometry().intersects(status[j]->geometry()));
+        QVERIFY(static_cast<ElidedLabel*>(f4->Label1)->Elided());
+        QCOMPARE(static_cast<ElidedLabel*>(f4->Label1)->TipText(), f4->Label1->text());
+        SaveScreenshot(f4->grab().toImage(), "narrow-3d");
+        SaveScreenshot(f1->grab().toImage(), "texts-main");
+    }
 
     void comparingOpensBAndSaysHowAlike() {
         // Nothing to compare with before a photo is open.

@@ -98,7 +98,7 @@ private slots:
         // Whole under the photo at the window's start size, in its tip and on the photo.
         QCOMPARE(f1->size().width(), 1187);
         QCOMPARE(f1->ExploreLabel->toolTip(), f1->Explorer->Text());
-        QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
+        QCOMPARE(f1->ExploreLabel->text().replace('\n', "   "), f1->Explorer->Text());
         QCOMPARE(viewer->Caption(), f1->Explorer->Text());
         MoveOver(f4, CornerOf(f4, 0xFF0000FFu));
         SaveScreenshots(QStringLiteral("marked"));
@@ -159,7 +159,7 @@ private slots:
         // Marks count within the region, as shares of it.
         QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(f4, 0xFF00FF00u));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10   Marked: 450 pixels (60.00%)"));
-        QCOMPARE(f1->ExploreLabel->text(), f1->Explorer->Text());
+        QCOMPARE(f1->ExploreLabel->text().replace('\n', "   "), f1->Explorer->Text());
         SaveScreenshots(QStringLiteral("region"));
         // Kept through a change of resolution and a reload; a click is no region.
         f1->MenuItem31->trigger();  // resolution 20
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(viewer->ShowsInstead());
         QCOMPARE(viewer->Bitmap().size(), QSize(80, 60));
         QCOMPARE(f1->Explorer->Text(), text);
-        QCOMPARE(f1->ExploreLabel->text(), text);
+        QCOMPARE(f1->ExploreLabel->text().replace('\n', "   "), text);
         QCOMPARE(viewer->Caption(), text);
         QCOMPARE(f1->windowTitle(), caption);
         QCOMPARE(app->State.GridCounts.total, counted);

@@ -6,12 +6,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTest>
 
 #include "AppContext.h"
 #include "ImageViewer.h"
 #include "PhotoExplorer.h"
 #include "SceneModel.h"
+#include "PhotoFiles.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -133,6 +135,31 @@ private slots:
         QCOMPARE(QFile::exists(photo), true);
         if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty())
             Window()->grab().save(folder + "/palette.png");
+    }
+
+    // Sixteen swatches wrap into rows: the window stays on the screen and
+    // every swatch within its width.
+    void manySwatchesWrapOnTheScreen() {
+        const QString noise = dir->filePath("noise.png");
+        QVERIFY(SavePng(photofiles::Noise(120, 90), noise));
+        program->Open(noise);
+        f1->MainColoursItem->trigger();
+        Window()->Size()->setValue(16);
+        QCOMPARE(Window()->Swatches().size(), 16);
+        QTest::qWait(50);
+        const QRect screen = Window()->screen()->availableGeometry();
+        QVERIFY2(screen.contains(Window()->frameGeometry()),
+                 qPrintable(QStringLiteral("%1 x %2").arg(Window()->frameGeometry().width()).arg(Window()->frameGeometry().height())));
+        int rows = 0, lastTop = -1;
+        for (QWidget* swatch : Window()->Swatches()) {
+            const QRect inWindow(swatch->mapTo(Window(), QPoint(0, 0)), swatch->size());
+            QVERIFY(inWindow.right() < Window()->width());
+            rows += inWindow.top() != lastTop;
+            lastTop = inWindow.top();
+        }
+        QVERIFY(rows > 1);
+        if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty())
+            Window()->grab().save(folder + "/palette-16.png");
     }
 };
 

@@ -59,6 +59,12 @@ QPoint CornerOf(const TForm4* f4, quint32 colour) {
     return Projected(f4, at(colour, 16), at(colour, 8), at(colour, 0));
 }
 
+void SaveScreenshot(const QImage& picture, const QString& name) {
+    const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 void MoveOver(TForm4* f4, QPoint at) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), f4->Viewport3D1->mapToGlobal(QPointF(at)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);

@@ -90,6 +90,8 @@ QPoint CornerOf(const TForm4* f4, quint32 colour);
 // grid at resolution and the shapes at scale for the next rebuild (none
 // pending), the main window shown.
 bool HoldStill(AppContext* app, int resolution, double scale = 50);
+// For a person to look at: KELVARO_SCREENSHOTS=folder keeps the picture as name.png there.
+void SaveScreenshot(const QImage& picture, const QString& name);
 // The pointer moved over the 3D view with no button held; sent, since a
 // moved cursor reaches the window only when the display gets to it.
 void MoveOver(TForm4* f4, QPoint at);

@@ -385,6 +385,27 @@ private slots:
             for (int x = 0; x < picture.width(); ++x)
                 frame += picture.pixel(x, y) == 0xFF8C8C8Cu;
         QVERIFY(frame > 200);
+        // No name lies on the legend or on another name, the box unturned
+        // (G's name falls in the legend's corner) or turned.
+        for (const ColorSpace space : AllColorSpaces) {
+            app->State.Space = space;
+            f4->Action1Execute();
+            for (const Vec3f angles : {Vec3f{0, 0, 0}, Vec3f{25, -35, 0}, Vec3f{-60, 120, 30}, Vec3f{90, 0, 0}})
+                for (const float distance : {0.0f, 400.0f}) {
+                    f4->Dummy1.RotationAngle = angles;
+                    f4->Dummy1.Position.Z = distance;
+                    AidPictures aids;
+                    const std::vector<AidPiece> pieces =
+                        aids.Pieces(f4->Scene, f4->Tools->Subject(), f4->Viewport3D1->size(), 1, 1);
+                    QVERIFY(pieces.size() >= 4);
+                    for (std::size_t i = 0; i < pieces.size(); ++i)
+                        for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                            QVERIFY2(!pieces[i].Area().intersects(pieces[j].Area()),
+                                     qPrintable(QStringLiteral("%1: pieces %2 and %3 at %4,%5,%6")
+                                                    .arg(InfoOf(space).name).arg(i).arg(j)
+                                                    .arg(angles.X).arg(angles.Y).arg(angles.Z)));
+                }
+        }
         f1->FrameItem->trigger();
         QVERIFY(f4->Scene.Frame.Ends.empty());
     }

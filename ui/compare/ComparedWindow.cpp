@@ -16,13 +16,17 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "platform/BusyCursor.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Guard.h"
 
 ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     : QWidget(parent, Qt::Window), Viewer(new ImageViewer(this)), Position(new QLabel(this)),
-      Swatch(new ColorSwatch(this)), Code(new QLabel(this)), Zoom(new QLabel(this)), Colours(new QLabel(this)),
+      Swatch(new ColorSwatch(this)), Code(new ElidedLabel(this)), Zoom(new ElidedLabel(this)), Colours(new ElidedLabel(this)),
       Study(new QLabel(this)), app_(app) {
     setWindowTitle(QStringLiteral("Compared photo"));
+    Study->setObjectName(QStringLiteral("Study"));
+    Colours->setObjectName(QStringLiteral("Colours"));
+    Zoom->setObjectName(QStringLiteral("Zoom"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 520);
     auto* layout = new QVBoxLayout(this);
@@ -33,11 +37,12 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     auto* study = new QHBoxLayout;
     study->setContentsMargins(8, 0, 8, 0);
     study->setSpacing(10);
-    for (QLabel* label : {Study, Colours, Zoom, Code})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    study->addWidget(Study, 3);
-    study->addWidget(Colours, 2);
-    study->addWidget(Zoom, 1);
+    // The region and the marks take what the profile and the zoom leave, a line each.
+    Study->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Code->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    study->addWidget(Study, 1);
+    study->addWidget(Colours);
+    study->addWidget(Zoom);
     layout->addLayout(study);
     auto* reading = new QHBoxLayout;
     reading->setContentsMargins(8, 0, 8, 0);
@@ -92,8 +97,7 @@ void ComparedWindow::Compare(const QString& path) {
     Viewer->BestFit();
     setWindowTitle(QStringLiteral("Compared photo - ") + path);
     Colours->setText(ProfileText(b.Profile->StatusText()));
-    show();
-    raise();
+    app_.Form1->ShowTool(this);
     app_.Form1->ComparingChanged();
     if (s.SceneReady)
         app_.Form4->Action1Execute();

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -25,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/SaveChoice.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 
@@ -74,7 +79,7 @@ private:
 
 PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), size_(new QSpinBox(this)), summary_(new QLabel(this)),
-      strip_(new QHBoxLayout) {
+      scroll_(new QScrollArea(this)), strip_(nullptr) {
     setWindowTitle(QStringLiteral("Main colours"));
     resize(820, 240);
     auto* layout = new QVBoxLayout(this);
@@ -94,8 +99,16 @@ PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
     summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(summary_, 1);
     layout->addLayout(top);
+    auto* swatches = new QWidget;
+    strip_ = new QGridLayout(swatches);
     strip_->setSpacing(6);
-    layout->addLayout(strip_, 1);
+    strip_->setContentsMargins(0, 0, 0, 0);
+    strip_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll_->setWidget(swatches);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_, 1);
     connect(size_, &QSpinBox::valueChanged, this, [this] {
         RunGuarded(app_.dialogs, this, [this] {
             Cluster();
@@ -106,13 +119,7 @@ PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
             [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
 }
 
-QList<QWidget*> PaletteWindow::Swatches() const {
-    QList<QWidget*> swatches;
-    for (int i = 0; i < strip_->count(); ++i)
-        if (QWidget* w = strip_->itemAt(i)->widget())
-            swatches.append(w);
-    return swatches;
-}
+QList<QWidget*> PaletteWindow::Swatches() const { return swatches_; }
 
 void PaletteWindow::GridRebuilt() {
     if (isVisible())
@@ -155,18 +162,46 @@ void PaletteWindow::Cluster() {
 }
 
 void PaletteWindow::ShowSwatches() {
-    while (QLayoutItem* item = strip_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    qDeleteAll(swatches_);
+    swatches_.clear();
     for (int i = 0; i < int(palette_.swatches.size()); ++i) {
         auto* swatch = new SwatchView(
             palette_.swatches[i],
-            [this, i](bool shift) { RunGuarded(app_.dialogs, this, [&] { SwatchClicked(i, shift); }); }, this);
-        strip_->addWidget(swatch);
-        // Shown now, not when the layout gets round to it: the next frame has them.
-        swatch->show();
+            [this, i](bool shift) { RunGuarded(app_.dialogs, this, [&] { SwatchClicked(i, shift); }); },
+            scroll_->widget());
+        swatches_.append(swatch);
     }
+    PlaceSwatches();
+    // Shown now, not when the layout gets round to it: the next frame has them.
+    for (QWidget* swatch : swatches_)
+        swatch->show();
+    // Taller for more rows, as far as the screen has room; beyond, the rows scroll.
+    if (isVisible() && !swatches_.empty()) {
+        const QRect screen = this->screen()->availableGeometry();
+        const int wanted = height() + strip_->sizeHint().height() - scroll_->viewport()->height();
+        const int room = screen.height() - (frameGeometry().height() - height());
+        if (wanted > height()) {
+            resize(width(), std::min(wanted, std::max(room, height())));
+            KeepOnScreen(this);
+        }
+    }
+}
+
+void PaletteWindow::PlaceSwatches() {
+    if (swatches_.empty())
+        return;
+    const int cell = swatches_.front()->sizeHint().width() + strip_->spacing();
+    const int width = scroll_->viewport()->width() - scroll_->verticalScrollBar()->sizeHint().width();
+    const int columns = std::max(1, (width + strip_->spacing()) / cell);
+    for (QWidget* swatch : swatches_)
+        strip_->removeWidget(swatch);
+    for (int i = 0; i < int(swatches_.size()); ++i)
+        strip_->addWidget(swatches_[i], i / columns, i % columns);
+}
+
+void PaletteWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceSwatches();
 }
 
 void PaletteWindow::SwatchClicked(int i, bool shift) {

@@ -6,9 +6,10 @@
 #include "PaletteFiles.h"
 
 struct AppContext;
-class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QSpinBox;
 
 // View > Main colours: the photo's (or region's) K main colours as a strip
@@ -17,7 +18,8 @@ class QSpinBox;
 // its context menu copies its code. The Palette menu exports the palette.
 // The distinct colours are counted once for a photo and region and kept,
 // so a change of K costs only the clustering. It follows the photo and the
-// region; while hidden it waits until shown.
+// region; while hidden it waits until shown. The swatches wrap into rows
+// as wide as the window, and scroll where the screen has no room for them.
 class PaletteWindow : public QWidget {
     Q_OBJECT
 public:
@@ -38,16 +40,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Refresh();
     void Cluster();
     void ShowSwatches();
+    // Rows of as many swatches as the width holds.
+    void PlaceSwatches();
 
     AppContext& app_;
     QSpinBox* size_;
     QLabel* summary_;
-    QHBoxLayout* strip_;
+    QScrollArea* scroll_;
+    QGridLayout* strip_;
+    QList<QWidget*> swatches_;
     QMenu* menu_;
     // What the distinct colours were counted of.
     QString countedPhoto_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,4 +22,68 @@ void KeepOnScreen(QWidget* window) {
     // A window's pos() is that of its frame.
     if (x != frame.x() || y != frame.y())
         window->move(x, y);
+}
+
+namespace {
+
+qint64 Covered(const QRect& a, const QRect& b) {
+    const QRect both = a & b;
+    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+}
+
+}  // namespace
+
+QPoint PlaceBeside(QSize frame, const QRect& anchor, const QList<QRect>& taken, const QList<QRect>& tools,
+                   const QRect& area) {
+    QList<QPoint> places;
+    for (const QRect& r : QList<QRect>{anchor} + tools + taken)
+        places << QPoint(r.right() + 1, r.top()) << QPoint(r.left() - frame.width(), r.top())
+               << QPoint(r.left(), r.bottom() + 1) << QPoint(r.left(), r.top() - frame.height())
+               << QPoint(r.right() + 1, r.bottom() - frame.height() + 1)
+               << QPoint(r.right() - frame.width() + 1, r.bottom() + 1);
+    places << area.topLeft() << QPoint(area.right() - frame.width() + 1, area.top())
+           << QPoint(area.left(), area.bottom() - frame.height() + 1)
+           << QPoint(area.right() - frame.width() + 1, area.bottom() - frame.height() + 1);
+    QPoint best = anchor.topLeft();
+    qint64 bestCost = -1;
+    for (QPoint at : places) {
+        // Kept on the screen, as every window is.
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() - frame.width() + 1)));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - frame.height() + 1)));
+        const QRect r(at, frame);
+        qint64 onTools = 0, onOthers = Covered(r, anchor);
+        for (const QRect& t : tools)
+            onTools += Covered(r, t);
+        for (const QRect& t : taken)
+            onOthers += Covered(r, t);
+        // Covering a tool window weighs more than any cover of the others.
+        const qint64 cost = onTools * (qint64(area.width()) * area.height() + 1) + onOthers;
+        if (bestCost < 0 || cost < bestCost) {
+            best = at;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void ShowToolWindow(QWidget* tool, QWidget* main, const QList<QWidget*>& others, const QList<QWidget*>& tools) {
+    if (!tool->property("kelvaroPlaced").toBool() && main) {
+        QScreen* screen = main->screen();
+        QList<QRect> taken, toolPlaces;
+        for (QWidget* w : others)
+            if (w && w != tool && w->isVisible())
+                taken << w->frameGeometry();
+        for (QWidget* w : tools)
+            if (w && w != tool && w->isVisible())
+                toolPlaces << w->frameGeometry();
+        // A frame as large as the main window's around the size asked for.
+        const QSize frame = tool->size() + (main->frameGeometry().size() - main->size());
+        if (screen)
+            tool->move(PlaceBeside(frame, main->frameGeometry(), taken, toolPlaces, screen->availableGeometry()));
+        tool->setProperty("kelvaroPlaced", true);
+    }
+    tool->setWindowState(tool->windowState() & ~Qt::WindowMinimized);
+    tool->show();
+    tool->raise();
+    tool->activateWindow();
 }
