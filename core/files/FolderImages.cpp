@@ -70,3 +70,35 @@ qsizetype ListFolderImages(const QString& folder, QStringList& list, PhotoNames 
         list.append(prefix + name);
     return list.size();
 }
+
+QStringList PhotoFileFilters() {
+    const struct {
+        const char* family;
+        QStringList endings;
+    } families[] = {
+        {"JPEG", {QStringLiteral(".JPG"), QStringLiteral(".JPEG")}},
+        {"PNG", {QStringLiteral(".PNG")}},
+        {"BMP", {QStringLiteral(".BMP")}},
+        {"GIF", {QStringLiteral(".GIF")}},
+        {"WebP", {QStringLiteral(".WEBP")}},
+        {"TIFF", {QStringLiteral(".TIF"), QStringLiteral(".TIFF")}},
+        {"HEIF and AVIF", {QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".HIF"), QStringLiteral(".AVIF")}},
+        {"JPEG XL", {QStringLiteral(".JXL")}},
+        {"Camera RAW", RawEndings},
+    };
+    // Both letter cases: some dialogs match names as they are written.
+    auto patterns = [](const QStringList& endings) {
+        QStringList out;
+        for (const QString& ending : endings)
+            out << QLatin1Char('*') + ending.toLower() << QLatin1Char('*') + ending;
+        return out.join(QLatin1Char(' '));
+    };
+    QStringList every, filters;
+    for (const auto& f : families) {
+        every += f.endings;
+        filters << QStringLiteral("%1 (%2)").arg(QLatin1String(f.family), patterns(f.endings));
+    }
+    filters.prepend(QStringLiteral("Photos (%1)").arg(patterns(every)));
+    filters << AllFilesFilter;
+    return filters;
+}

@@ -33,3 +33,8 @@ bool IsListedPhotoName(const QString& name, PhotoNames names = PhotoNames::Descr
 // file of the folder, names ordered ignoring letter case (ties by exact name);
 // returns the count. A folder that cannot be listed gives an empty list.
 qsizetype ListFolderImages(const QString& folder, QStringList& list, PhotoNames names = PhotoNames::Described);
+
+// The open dialog's filters, as photo programs offer them: every photo the
+// program reads, one filter a format family, and every file.
+QStringList PhotoFileFilters();
+inline const QString AllFilesFilter = QStringLiteral("All files (*)");

@@ -66,6 +66,33 @@ TEST(ListFolderImages, EveryPhotoFormatWhenAsked) {
     EXPECT_TRUE(IsRawName("x.Arw") && IsRawName("x.RW2") && !IsRawName("x.raw.jpg"));
 }
 
+// The open dialog's filters: the photos of every format read, one family a
+// filter, all files last; every name the photos filter takes is one that
+// browsing every format lists, and the reverse.
+TEST(PhotoFileFilters, EveryFormatReadAndEveryFile) {
+    const QStringList filters = PhotoFileFilters();
+    ASSERT_GE(filters.size(), 4);
+    EXPECT_TRUE(filters.first().startsWith("Photos ("));
+    EXPECT_EQ(filters.last(), AllFilesFilter);
+    auto patternsOf = [](const QString& filter) {
+        return filter.section('(', 1).chopped(1).split(' ');
+    };
+    QStringList families;
+    for (const QString& f : filters.mid(1, filters.size() - 2))
+        families += patternsOf(f);
+    QStringList photos = patternsOf(filters.first());
+    photos.sort();
+    families.sort();
+    EXPECT_EQ(photos, families);
+    for (const QString& pattern : photos) {
+        EXPECT_TRUE(IsListedPhotoName("a" + pattern.mid(1), PhotoNames::Every)) << pattern.toStdString();
+        EXPECT_TRUE(photos.contains(pattern.toLower()) && photos.contains(pattern.toUpper())) << pattern.toStdString();
+    }
+    for (const QString& ending : MoreEndings + RawEndings + QStringList{".JPG", ".JPEG", ".PNG", ".BMP", ".GIF"})
+        EXPECT_TRUE(photos.contains("*" + ending)) << ending.toStdString();
+    EXPECT_TRUE(filters.contains("JPEG (*.jpg *.JPG *.jpeg *.JPEG)"));
+}
+
 TEST(ListFolderImages, AFolderThatCannotBeListedGivesAnEmptyList) {
     QTemporaryDir dir;
     QStringList list{"old"};

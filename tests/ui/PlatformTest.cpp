@@ -12,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QSlider>
+#include <QFileDialog>
 #include <QTest>
 
 #include "Error.h"
 #include "TestSupport.h"
 #include "platform/Application.h"
+#include "FolderImages.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/Timer.h"
@@ -102,15 +104,21 @@ private slots:
     }
 
     // Qt's file dialog saves its state in a settings file when it closes;
-    // the program persists nothing but history.log.
+    // the program persists nothing but history.log. It offers every file at
+    // first, and the photos and each format family a choice away.
     void theOpenDialogWritesNoSettings() {
         QTemporaryDir config;
         // Before anything of this process has asked Qt for a settings file.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         KeepNoSettings();
-        QTimer::singleShot(300, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        QStringList filters;
+        QString chosenFilter;
+        QTimer::singleShot(300, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                filters = dialog->nameFilters();
+                chosenFilter = dialog->selectedNameFilter();
                 dialog->reject();
+            }
         });
         QtDialogs dialogs;
         QString name = config.filePath(QStringLiteral("photo.jpg"));
@@ -118,6 +126,8 @@ private slots:
         QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
         QVERIFY2(!QFileInfo(settings.fileName()).isFile(), qPrintable(settings.fileName()));
+        QCOMPARE(filters, PhotoFileFilters());
+        QCOMPARE(chosenFilter, AllFilesFilter);
     }
 
     // The fixed background takes a grey, chosen on a grey scale with the

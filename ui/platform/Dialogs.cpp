@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "FolderImages.h"
 #include "Shell.h"
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
@@ -22,11 +23,16 @@ void QtDialogs::ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Ok);
 }
 
+// Every file is offered at first, as ever; the photo filters are a choice away.
 bool QtDialogs::OpenFile(QWidget* parent, QString& fileName) {
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), fileName);
-    if (chosen.isEmpty())
+    QFileDialog dialog(parent, QString(), fileName, PhotoFileFilters().join(QStringLiteral(";;")));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectNameFilter(AllFilesFilter);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName = chosen;
+    fileName = dialog.selectedFiles().first();
     return true;
 }
 
