@@ -28,6 +28,7 @@
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
+#include "platform/WorkNotice.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ void TForm1::LoadImageExecute() {
     AppState& s = app_.State;
     s.SceneReady = false;
     const BusyCursor busy;
+    const WorkNotice notice({StatusBar1, app_.Form4->StatusBar1},
+                            QStringLiteral("Opening %1").arg(QFileInfo(OpenDialog1.FileName).fileName()));
     Photo photo = DecodePhoto(OpenDialog1.FileName);
     QImage shown = ShownColours(photo);
     Explorer->PhotoLoading(OpenDialog1.FileName, photo.pixels.size());

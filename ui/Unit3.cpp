@@ -19,6 +19,14 @@ TForm3::TForm3(AppContext& app) : app_(app) {
     setFixedSize(349, 509);
     GiveOwnTitleBar(this);
     Timer1 = new Timer(this, 500, false);
+    const std::pair<TrackBar*, const char*> names[] = {
+        {TrackBar1, "Rotation speed about X"}, {TrackBar2, "Rotation speed about Y"},
+        {TrackBar3, "Rotation speed about Z"}, {TrackBar4, "Day-night speed"},
+        {TrackBar5, "Diffuse grey level"},      {TrackBar6, "Specular grey level"}};
+    for (const auto& [bar, name] : names)
+        bar->SetName(QLatin1String(name));
+    TrackBar7->SetName(QStringLiteral("Slide show timeout"),
+                       [](double v) { return QStringLiteral("%1 s").arg(static_cast<int>(v)); });
 
     Dialogs& d = app_.dialogs;
     const struct {

@@ -1,5 +1,7 @@
 #include "Unit4.h"
 
+#include <cmath>
+
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
@@ -20,6 +22,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/ElidedLabel.h"
+#include "platform/WorkNotice.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
@@ -43,6 +46,13 @@ TForm4::TForm4(AppContext& app) : app_(app) {
     TrackBar2->setMin(float(-ShiftLimit));
     TrackBar2->setMax(float(ShiftLimit));
     TrackBar4->setMax(float(MaxDistance));
+    TrackBar1->SetName(QStringLiteral("Horizontal shift"));
+    TrackBar2->SetName(QStringLiteral("Vertical shift"));
+    TrackBar3->SetName(QStringLiteral("Grid resolution"));
+    // As the status bar tells it: from the camera.
+    TrackBar4->SetName(QStringLiteral("Distance"),
+                       [this](double v) { return QString::number(std::lround(v - Camera1.Position.Z)); });
+    TrackBar5->SetName(QStringLiteral("Shape scale"));
 
     Dialogs& d = app_.dialogs;
     connect(TrackBar1, &TrackBar::Change, this, Guarded(d, this, &TForm4::TrackBar1Change));
@@ -100,6 +110,7 @@ void TForm4::Action1Execute() {
     }
     const QScopedValueRollback<bool> inRebuild(rebuilding_, true);
     const BusyCursor busy;
+    const WorkNotice notice({app_.Form1->StatusBar1, StatusBar1}, QStringLiteral("Counting the colours"));
     try {
         Rebuild();
         app_.Form1->Explorer->SceneRebuilt();

@@ -73,9 +73,10 @@ CellTable::CellTable(const CellCounts& counts, ColorSpace space, std::int32_t re
 }
 
 std::vector<std::uint32_t> CellTable::Sorted(CellColumn column, bool descending) const {
-    // A key of 32 bits above the row's position: one sort of plain numbers,
-    // ties in the order by share either way.
-    std::vector<std::uint64_t> keys(rows_.size());
+    struct Keyed {
+        std::uint32_t key, row;
+    };
+    std::vector<Keyed> keyed(rows_.size()), spare(rows_.size());
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const CellRow& row = rows_[r];
         std::uint32_t key = 0;
@@ -91,15 +92,45 @@ std::vector<std::uint32_t> CellTable::Sorted(CellColumn column, bool descending)
         case CellColumn::Share: key = row.pixels; break;
         case CellColumn::Running: key = std::uint32_t(r); break;
         }
-        if (descending)
-            key = ~key;
-        keys[r] = std::uint64_t(key) << 32 | r;
+        keyed[r] = {descending ? ~key : key, std::uint32_t(r)};
     }
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        order[i] = std::uint32_t(keys[i]);
+    // A stable sort of the keys a byte at a time, from the lowest: rows that
+    // tie keep their order by share either way, and a million rows take a
+    // few passes over memory instead of a comparison sort.
+    std::size_t counts[4][256] = {};
+    for (const Keyed& k : keyed)
+        for (int b = 0; b < 4; ++b)
+            ++counts[b][(k.key >> (8 * b)) & 0xFF];
+    for (int b = 0; b < 4; ++b) {
+        // A byte that every key shares orders nothing.
+        if (std::find(std::begin(counts[b]), std::end(counts[b]), keyed.size()) != std::end(counts[b]))
+            continue;
+        std::size_t at = 0;
+        for (std::size_t& c : counts[b]) {
+            const std::size_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const Keyed& k : keyed)
+            spare[counts[b][(k.key >> (8 * b)) & 0xFF]++] = k;
+        keyed.swap(spare);
+    }
+    std::vector<std::uint32_t> order(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].row;
     return order;
+}
+
+int CellTable::ShareDecimals() const {
+    // One pixel's share in percent is 100 / total: as many decimals as tell it.
+    int decimals = 2;
+    for (std::uint64_t step = 10000; step < total_ && decimals < 12; step *= 10)
+        ++decimals;
+    return decimals;
+}
+
+QString CellTable::PercentText(double percent) const {
+    return QString::number(percent, 'f', ShareDecimals()) + QLatin1Char('%');
 }
 
 QString CellTable::Header(CellColumn column) const {
@@ -126,8 +157,8 @@ QString CellTable::Text(const CellRow& row, CellColumn column) const {
     case CellColumn::Axis2: return AxisRange(space_, row.cell, n_, 1);
     case CellColumn::Axis3: return AxisRange(space_, row.cell, n_, 2);
     case CellColumn::Pixels: return QString::number(row.pixels);
-    case CellColumn::Share: return QString::number(Share(row), 'f', 2) + QLatin1Char('%');
-    case CellColumn::Running: return QString::number(row.running, 'f', 2) + QLatin1Char('%');
+    case CellColumn::Share: return PercentText(Share(row));
+    case CellColumn::Running: return PercentText(row.running);
     }
     return QString();
 }

@@ -46,6 +46,10 @@ public:
     // The column's name, and a row's value in it as the table shows it.
     QString Header(CellColumn column) const;
     QString Text(const CellRow& row, CellColumn column) const;
+    // A share as the table shows it: with as many decimals as tell rows one
+    // pixel apart (two at the least: 25.00%; a photo of 24 megapixels, six).
+    QString PercentText(double percent) const;
+    int ShareDecimals() const;
     // The rows at these positions as CSV with a header: colours as #RRGGBB,
     // shares in percent with four decimals.
     void WriteCsv(const std::vector<std::uint32_t>& rows, std::ostream& out) const;

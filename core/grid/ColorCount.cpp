@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "HugePageBuffer.h"
+#include "Progress.h"
 
 namespace {
 
@@ -406,12 +407,27 @@ void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCo
 void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows) {
     const int threads = std::max(1, std::min(ThreadsFor(pixels), height));
     std::vector<std::exception_ptr> failures(threads);
+    // Where someone watches, the waiting thread's band goes in parts, each
+    // told as it is done.
+    const bool told = ProgressListened();
     RunOnThreads(
         threads,
         [&](int i) {
             try {
-                rows(static_cast<std::int32_t>(std::int64_t(height) * i / threads),
-                     static_cast<std::int32_t>(std::int64_t(height) * (i + 1) / threads));
+                const auto y0 = static_cast<std::int32_t>(std::int64_t(height) * i / threads);
+                const auto y1 = static_cast<std::int32_t>(std::int64_t(height) * (i + 1) / threads);
+                if (!told || i != 0) {
+                    rows(y0, y1);
+                    return;
+                }
+                constexpr int Parts = 32;
+                for (int part = 0; part < Parts; ++part) {
+                    const auto a = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * part / Parts);
+                    const auto b = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * (part + 1) / Parts);
+                    if (a < b)
+                        rows(a, b);
+                    ReportProgress(double(part + 1) / Parts);
+                }
             } catch (...) {
                 failures[i] = std::current_exception();
             }

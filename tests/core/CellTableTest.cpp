@@ -11,7 +11,7 @@
 
 namespace {
 
-CellCounts Counts(std::int32_t n, std::initializer_list<std::pair<std::int32_t, std::uint32_t>> cells) {
+CellCounts Counts(std::int32_t n, const std::vector<std::pair<std::int32_t, std::uint32_t>>& cells) {
     CellCounts counts;
     counts.perCell.assign(std::size_t(n) * n * n, 0);
     for (const auto& [cell, pixels] : cells) {
@@ -39,6 +39,34 @@ TEST(CellTable, RowsBySharesWithRunningTotals) {
               "drawn,mean,cell,R,G,B,pixels,share,running\n"
               "#000055,,3,0-28,0-28,85-113,40,40.0000,40.0000\n"
               "#00008D,,5,0-28,0-28,142-169,10,10.0000,90.0000\n");
+}
+
+// Shares have as many decimals as tell rows a pixel apart: two for a small
+// photo, six for 24 megapixels, where a cell of one pixel is not 0.00%.
+TEST(CellTable, SharesTellRowsApart) {
+    const struct {
+        std::uint64_t total;
+        int decimals;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> cells;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {4800, 2, {{0, 4799}, {1, 1}}, "99.98%", "0.02%"},
+        {10000, 2, {{0, 9999}, {1, 1}}, "99.99%", "0.01%"},
+        {24000000, 6, {{0, 23999997}, {1, 2}, {2, 1}}, "99.999988%", "0.000004%"},
+    };
+    for (const auto& c : cases) {
+        CellCounts counts = Counts(10, c.cells);
+        counts.total = c.total;
+        const CellTable table(counts, ColorSpace::Rgb, 10);
+        EXPECT_EQ(table.ShareDecimals(), c.decimals) << c.total;
+        EXPECT_EQ(table.Text(table.Rows().front(), CellColumn::Share), QString(c.first)) << c.total;
+        EXPECT_EQ(table.Text(table.Rows().back(), CellColumn::Share), QString(c.last)) << c.total;
+        QStringList shares;
+        for (const CellRow& row : table.Rows())
+            shares << table.Text(row, CellColumn::Share);
+        EXPECT_EQ(shares.removeDuplicates(), 0) << c.total;
+    }
 }
 
 // Every column sorts both ways by its value, ties in the order by share.

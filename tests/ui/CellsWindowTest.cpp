@@ -73,6 +73,8 @@ private slots:
         const QPoint section(header->sectionViewportPosition(int(CellColumn::Cell)) + 5, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section);
         QCOMPARE(Column(int(CellColumn::Cell)), QStringLiteral("9 90 900 999"));
+        // The running total is of the order shown.
+        QCOMPARE(Column(int(CellColumn::Running)), QStringLiteral("18.75% 56.25% 81.25% 100.00%"));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section);
         QCOMPARE(Column(int(CellColumn::Cell)), QStringLiteral("999 900 90 9"));
         // Pixels start with the most.

@@ -54,8 +54,14 @@ void CellsModel::SortBy(CellColumn column, Qt::SortOrder order) {
 void CellsModel::Place() {
     const std::int32_t n = table_.Resolution();
     rowOf_.assign(n > 0 ? std::size_t(n) * n * n : 0, -1);
-    for (std::size_t r = 0; r < shown_.size(); ++r)
-        rowOf_[std::size_t(table_.Rows()[shown_[r]].cell)] = int(r);
+    running_.resize(shown_.size());
+    std::uint64_t sum = 0;
+    for (std::size_t r = 0; r < shown_.size(); ++r) {
+        const CellRow& row = table_.Rows()[shown_[r]];
+        rowOf_[std::size_t(row.cell)] = int(r);
+        sum += row.pixels;
+        running_[r] = sum;
+    }
 }
 
 std::int32_t CellsModel::CellAt(int row) const {
@@ -78,6 +84,10 @@ QVariant CellsModel::data(const QModelIndex& index, int role) const {
     const bool swatch = column == CellColumn::Drawn || column == CellColumn::Mean;
     switch (role) {
     case Qt::DisplayRole:
+        if (column == CellColumn::Running)
+            return table_.PercentText(table_.Total() ? 100.0 * double(running_[std::size_t(index.row())]) /
+                                                           double(table_.Total())
+                                                     : 0.0);
         return table_.Text(row, column);
     case Qt::DecorationRole:
         if (swatch) {

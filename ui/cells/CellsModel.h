@@ -7,7 +7,7 @@
 #include "CellTable.h"
 
 // The table of cells as Qt's views see it: a row an occupied cell, in the
-// order of the column last sorted by. The rows are made once a rebuild and
+// order of the column last sorted by, with the running total of that order. The rows are made once a rebuild and
 // looked at only where a view asks, so a million of them scroll and sort at once.
 class CellsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -36,11 +36,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void Place();  // rowOf_ from shown_
+    void Place();  // rowOf_ and the running totals from shown_
 
     CellTable table_;
     std::vector<std::uint32_t> shown_;  // table rows in the view's order
     std::vector<std::int32_t> rowOf_;   // by cell number
+    std::vector<std::uint64_t> running_;  // pixels of the rows shown up to each
     CellColumn column_ = CellColumn::Share;
     Qt::SortOrder order_ = Qt::DescendingOrder;
 };

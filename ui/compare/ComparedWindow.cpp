@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "Unit4.h"
 #include "platform/BusyCursor.h"
 #include "platform/ElidedLabel.h"
+#include "platform/WorkNotice.h"
 #include "platform/Guard.h"
 
 ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
@@ -84,6 +86,7 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
 void ComparedWindow::Compare(const QString& path) {
     AppState& s = app_.State;
     const BusyCursor busy;
+    const WorkNotice notice({app_.Form1->StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
     Photo photo = DecodePhoto(path);
     QImage shown = ShownColours(photo);
     ComparedPhoto& b = s.Compared;

@@ -29,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/SaveChoice.h"
+#include "platform/WorkNotice.h"
 #include "platform/ScreenFit.h"
 
 namespace {
@@ -158,6 +159,7 @@ void PaletteWindow::Refresh() {
 
 void PaletteWindow::Cluster() {
     const BusyCursor busy;
+    const WorkNotice notice({app_.Form1->StatusBar1}, QStringLiteral("Finding the main colours"));
     palette_ = MainColours(distinct_, size_->value());
 }
 

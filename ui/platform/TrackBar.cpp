@@ -81,7 +81,20 @@ void TrackBar::Reclamp() {
     }
 }
 
+void TrackBar::SetName(const QString& name, std::function<QString(double)> shown) {
+    name_ = name;
+    shown_ = std::move(shown);
+    ShowValue();
+}
+
 void TrackBar::ShowValue() {
+    if (!name_.isEmpty()) {
+        // Whole numbers, as the program cuts them, unless told otherwise.
+        const QString tip = name_ + QStringLiteral(": ") +
+                            (shown_ ? shown_(value_) : QString::number(static_cast<long long>(value_)));
+        setToolTip(tip);
+        slider_->setToolTip(tip);
+    }
     const double span = max_ - min_;
     const int position = span > 0 ? int(std::lround((value_ - min_) / span * Steps)) : 0;
     const QSignalBlocker block(slider_);
@@ -94,5 +107,7 @@ void TrackBar::SliderMoved(int position) {
     if (value == value_)
         return;
     value_ = std::clamp(value, min_, max_);
+    if (!name_.isEmpty())
+        ShowValue();
     emit Change();
 }

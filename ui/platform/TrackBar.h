@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <QWidget>
 
 class QSlider;
@@ -26,6 +28,8 @@ public:
     void setOrientation(Qt::Orientation orientation);
 
     QSlider* slider() const { return slider_; }
+    // The tip names the bar and its value as the program takes it.
+    void SetName(const QString& name, std::function<QString(double)> shown = {});
 
 signals:
     void Change();
@@ -43,4 +47,6 @@ private:
     double min_ = 0.0;
     double max_ = 10.0;
     double value_ = 0.0;
+    QString name_;
+    std::function<QString(double)> shown_;
 };

@@ -1,0 +1,60 @@
+#include "WorkNotice.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+std::chrono::milliseconds delay{500};
+QString lastShown;
+
+}  // namespace
+
+WorkNotice::WorkNotice(const QList<QWidget*>& statusBars, const QString& what)
+    : what_(what), start_(std::chrono::steady_clock::now()) {
+    for (QWidget* bar : statusBars)
+        if (bar)
+            bars_ << bar;
+    outer_ = ListenToProgress([this](double fraction) { Report(fraction); });
+}
+
+WorkNotice::~WorkNotice() {
+    ListenToProgress(std::move(outer_));
+    for (const QPointer<QLabel>& line : lines_)
+        delete line.data();
+}
+
+void WorkNotice::SetDelay(std::chrono::milliseconds d) { delay = d; }
+
+QString WorkNotice::LastShown() { return lastShown; }
+
+void WorkNotice::Report(double fraction) {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (now - start_ < delay || (shown_ && now - painted_ < milliseconds(100)))
+        return;
+    const QString text = fraction >= 0 ? QStringLiteral("%1\u2026 %2%").arg(what_).arg(int(fraction * 100))
+                                       : what_ + QStringLiteral("\u2026");
+    lastShown = text;
+    if (!shown_) {
+        // Placed by hand over each bar: no layout runs while the work waits.
+        for (const QPointer<QWidget>& bar : bars_) {
+            if (!bar || !bar->isVisible())
+                continue;
+            auto* line = new QLabel(bar);
+            line->setAutoFillBackground(true);
+            line->setContentsMargins(10, 0, 10, 0);
+            line->setGeometry(bar->rect());
+            line->show();
+            line->raise();
+            lines_ << line;
+        }
+        shown_ = true;
+    }
+    for (const QPointer<QLabel>& line : lines_)
+        if (line) {
+            line->setText(text);
+            line->repaint();
+        }
+    painted_ = now;
+}
