@@ -186,7 +186,7 @@ Photo DecodePhoto(const QString& path) {
     std::unique_ptr<HugePageBuffer> file;
     std::size_t size = 0;
     QString reason;
-    if (!ReadRegularFile(path, file, size, reason))
+    if (!ReadRegularFile(path, file, size, reason, MaxPhotoFileBytes))
         Fail(path, reason + QLatin1Char('.'));
     return DecodePhotoData(path, QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size)));
 }

@@ -111,7 +111,7 @@ QImage ToEightBits(QImage wide) {
 
 Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     // Our own limit is the one that counts; Qt's would refuse at 256 MB.
-    QImageReader::setAllocationLimit(int(MaxPhotoPixels * 8 / (1 << 20)) + 64);
+    QImageReader::setAllocationLimit(int(MaxPhotoFileBytes >> 20));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

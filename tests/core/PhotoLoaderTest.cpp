@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ColorCount.h"
 #include "Error.h"
@@ -131,6 +132,18 @@ TEST_F(PhotoLoaderTest, BadFilesGiveAnErrorNamingTheFile) {
         const QString message = LoadError(path);
         EXPECT_TRUE(message.contains(path) && message.contains("not a regular file")) << message.toStdString();
     }
+}
+
+// A file larger than any photo can be is refused by its size, unread: a
+// sparse file that starts as a JPEG and says it holds a byte more than the
+// limit.
+TEST_F(PhotoLoaderTest, AFileLargerThanAnyPhotoIsRefusedUnread) {
+    const QString path = Put("endless.jpg", Encode(Noise(16, 16), "jpg", 90));
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(MaxPhotoFileBytes + 1)), 0);
+    const QString message = LoadError(path);
+    EXPECT_EQ(message, QStringLiteral("Cannot load \"%1\": it holds more than %2 MiB.")
+                           .arg(path)
+                           .arg(qint64(MaxPhotoFileBytes >> 20)));
 }
 
 // A complete file whose scan data holds a stray marker is damaged, not truncated.
