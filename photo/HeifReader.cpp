@@ -33,7 +33,10 @@ std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) 
     switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
-        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > MaxIccBytes)
+            return ColourProfile::Refused(QString(), QStringLiteral("profile too large"));
+        QByteArray icc(qsizetype(size), Qt::Uninitialized);
         if (icc.isEmpty() || heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
             return ColourProfile::Untagged();
         return ColourProfile::FromIcc(icc);

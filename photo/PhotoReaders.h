@@ -37,3 +37,11 @@ Photo ReadRaw(const QString& path, const QByteArray& bytes);
 
 // The profile of an ICC profile's bytes, or none for no bytes.
 std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc);
+
+// A PNG's colours: its ICC profile (iCCP, inflated to at most MaxIccBytes),
+// or sRGB (sRGB), or what its gamma and chromaticities (gAMA and cHRM
+// together) make, in that order of precedence; untagged otherwise. Null for
+// data that is not a PNG.
+std::shared_ptr<const ColourProfile> PngProfile(const QByteArray& bytes);
+// The ICC profile of a WebP file's ICCP chunk; empty without one.
+QByteArray WebpIcc(const QByteArray& bytes);

@@ -90,6 +90,8 @@ std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& descr
 }
 
 std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(const QByteArray& icc) {
+    if (std::size_t(icc.size()) > MaxIccBytes)
+        return Refused(QString(), QStringLiteral("profile too large"));
     std::shared_ptr<ColourProfile> profile(new ColourProfile());
     profile->icc_ = icc;
     profile->identity_ = std::hash<std::string_view>()(Bytes(icc)) | 1;

@@ -10,6 +10,11 @@
 #include "ColorSpace.h"
 #include "PixelView.h"
 
+// The largest ICC profile taken: far above any real one (a few kilobytes,
+// a megabyte or two for a printer's tables), far below what a compressed
+// one could claim.
+inline constexpr std::size_t MaxIccBytes = std::size_t(16) << 20;
+
 // What a photo's numbers mean as colours, as the profile its file carries
 // tells it, read with LittleCMS. A photo without a profile, or with an sRGB
 // one, is sRGB and is counted exactly as before; any other profile makes
@@ -28,8 +33,8 @@ public:
     static std::shared_ptr<const ColourProfile> Srgb();
     // A profile the file names that cannot be used, and why: sRGB assumed.
     static std::shared_ptr<const ColourProfile> Refused(const QString& description, const QString& why);
-    // From an ICC profile's bytes; one LittleCMS cannot read, or that is not
-    // an RGB profile, is Unusable.
+    // From an ICC profile's bytes; one LittleCMS cannot read, one of more
+    // than MaxIccBytes, or one that is not an RGB profile, is Unusable.
     static std::shared_ptr<const ColourProfile> FromIcc(const QByteArray& icc);
 
     ~ColourProfile() override;

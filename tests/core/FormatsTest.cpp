@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include "DngFiles.h"
 #include "Error.h"
+#include "PhotoFiles.h"
 #include "PhotoLoader.h"
 #include "QtPrinters.h"
 
@@ -19,6 +22,16 @@ QString Data(const QString& name) { return QStringLiteral(KELVARO_TEST_DATA "/fo
 QByteArray Bytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A chunk of four big-endian numbers of a hundred-thousandth each.
+QByteArray Fixed(std::initializer_list<double> values) {
+    QByteArray b;
+    for (const double v : values) {
+        const auto n = quint32(std::lround(v * 100000));
+        b += char(n >> 24), b += char(n >> 16), b += char(n >> 8), b += char(n);
+    }
+    return b;
 }
 
 // A picture of 8 bits a sample, 16-bit ones rounded as the program rounds them.
@@ -171,6 +184,61 @@ TEST(Formats, DamagedFilesAreRefusedByName) {
             } catch (const KelvaroError& e) {
                 EXPECT_TRUE(e.message().contains(c.name)) << e.what();
             }
+        }
+    }
+}
+
+// A PNG's colours come from its chunks: iCCP before sRGB before gAMA with
+// cHRM, whatever their order; an iCCP that cannot be used is named so, one
+// that inflates past the largest profile taken (16 MiB: here 64 MiB of zeros
+// in 64 KiB) is refused as it inflates.
+TEST(Formats, PngChunksNameTheColours) {
+    using Kind = ColourProfile::Kind;
+    const QByteArray png = photofiles::Encode(photofiles::Noise(8, 6), "png");
+    const QByteArray adobe = Bytes(Data("adobe-rgb.icc"));
+    ASSERT_FALSE(adobe.isEmpty());
+    auto iccp = [](const QByteArray& stream) { return photofiles::PngChunk("iCCP", QByteArray("icc\0\0", 5) + stream); };
+    const QByteArray srgb = photofiles::PngChunk("sRGB", QByteArray(1, '\0'));
+    // Display P3's primaries and D65, gamma 1/2.2: white first in the file.
+    const QByteArray gamma = photofiles::PngChunk("gAMA", Fixed({1 / 2.2}));
+    const QByteArray chrm = photofiles::PngChunk("cHRM", Fixed({0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060}));
+    const QByteArray zeros = photofiles::Deflated(QByteArray(1 << 20, '\0'), 64);
+    ASSERT_LT(zeros.size(), 100000);
+    const struct {
+        const char* name;
+        QByteArray chunks;
+        Kind kind;
+        const char* text;
+        bool p3Red;  // red is Display P3's, XYZ (D65) 0.4866, 0.2290, 0
+    } cases[] = {
+        {"none", {}, Kind::Untagged, "no profile: sRGB assumed", false},
+        {"sRGB", srgb, Kind::Srgb, "sRGB", false},
+        {"gAMA and cHRM", chrm + gamma, Kind::Managed, "PNG gamma and chromaticities", true},
+        {"gAMA alone", gamma, Kind::Untagged, "no profile: sRGB assumed", false},
+        {"cHRM alone", chrm, Kind::Untagged, "no profile: sRGB assumed", false},
+        {"sRGB over gAMA and cHRM", gamma + chrm + srgb, Kind::Srgb, "sRGB", false},
+        {"iCCP over the others", srgb + gamma + chrm + iccp(photofiles::Deflated(adobe)), Kind::Managed,
+         "Adobe RGB (1998)", false},
+        {"iCCP of no profile", srgb + iccp(photofiles::Deflated(QByteArray(300, 'x'))), Kind::Unusable,
+         "profile cannot be read: sRGB assumed", false},
+        {"iCCP of a damaged stream", srgb + iccp(photofiles::Deflated(adobe).left(200)), Kind::Unusable,
+         "profile cannot be read: sRGB assumed", false},
+        {"iCCP inflating to 64 MiB", srgb + iccp(zeros), Kind::Unusable, "profile too large: sRGB assumed", false},
+    };
+    for (const auto& c : cases) {
+        const Photo photo = DecodePhotoData(QStringLiteral("chunks.png"), photofiles::WithPngChunks(png, c.chunks));
+        EXPECT_EQ(photo.pixels.size(), QSize(8, 6)) << c.name;
+        EXPECT_EQ(photo.info.profile->kind(), c.kind) << c.name;
+        EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(c.text)) << c.name;
+        if (c.p3Red) {
+            double xyz[3 * 256];
+            photo.info.profile->XyzRow(255, 0, xyz);
+            EXPECT_NEAR(xyz[0], 0.4865709, 2e-3) << c.name;
+            EXPECT_NEAR(xyz[1], 0.2289746, 2e-3) << c.name;
+            EXPECT_NEAR(xyz[2], 0.0, 2e-3) << c.name;
+            // Grey 128 by the gamma: Y = (128 / 255)^2.2.
+            photo.info.profile->XyzRow(128, 128, xyz);
+            EXPECT_NEAR(xyz[3 * 128 + 1], std::pow(128 / 255.0, 2.2), 2e-3) << c.name;
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "PhotoFiles.h"
 
 #include <random>
+#include <stdexcept>
+
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -38,11 +41,39 @@ QByteArray Le16(quint16 v) {
     return b;
 }
 
+}  // namespace
+
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
     return Be32(quint32(data.size())) + type + data + Be32(Crc32(type + data));
 }
 
-}  // namespace
+QByteArray WithPngChunks(const QByteArray& png, const QByteArray& chunks) {
+    QByteArray bytes = png;
+    bytes.insert(bytes.indexOf("IDAT") - 4, chunks);
+    return bytes;
+}
+
+QByteArray Deflated(const QByteArray& data, int times) {
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw std::runtime_error("zlib");
+    QByteArray out;
+    char piece[1 << 16];
+    for (int i = 0; i < times; ++i) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        z.avail_in = uInt(data.size());
+        const int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+        int status;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(piece);
+            z.avail_out = sizeof piece;
+            status = deflate(&z, flush);
+            out.append(piece, qsizetype(sizeof piece - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return out;
+}
 
 QByteArray TinyGif() {
     return QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"

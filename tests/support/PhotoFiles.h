@@ -25,6 +25,13 @@ QImage Noise(int width, int height, unsigned seed = 1);
 // Bands of solid colour side by side, each as many columns wide as given, 10 rows high.
 QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands);
 
+// A PNG chunk of that type and data, its checksum right.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
+// The PNG with the chunks (made by PngChunk) put before its first IDAT.
+QByteArray WithPngChunks(const QByteArray& png, const QByteArray& chunks);
+// A zlib stream of the data repeated that many times, made a piece at a time.
+QByteArray Deflated(const QByteArray& data, int times = 1);
+
 bool Write(const QString& path, const QByteArray& bytes);
 
 }  // namespace photofiles
