@@ -46,10 +46,17 @@ public:
     // Decodes the rows in order: row y goes to rowAt(y) (Width() ARGB words),
     // then done(y0, y1) is told once rows y0 .. y1 - 1 are all there. Data
     // that libjpeg gets through with warnings decodes as it can; an error
-    // stops it: false, with libjpeg's message in Error().
+    // stops it: false, with libjpeg's message in Error(). So does picture
+    // data that ends before the picture does, at once, whatever size the
+    // header claims: the time and memory spent follow the data there is.
     bool Decode(const std::function<std::uint8_t*(std::int32_t y)>& rowAt,
                 const std::function<void(std::int32_t y0, std::int32_t y1)>& done);
 
+    // Why Decode stopped: libjpeg's error, the data ending early (at the
+    // end of the file, or where the file goes on to its next scan or its
+    // end), or a marker standing alone where picture data belongs.
+    enum class Stop { Error, Truncated, Damaged };
+    Stop Stopped() const { return stop_; }
     const std::string& Error() const { return error_; }
 
 private:
@@ -59,6 +66,7 @@ private:
     int orientation_ = 1;
     std::vector<std::uint8_t> icc_;
     Refusal refusal_ = Refusal::None;
+    Stop stop_ = Stop::Error;
     int precision_ = 8;
     std::string error_;
 };

@@ -69,6 +69,11 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
                 for (std::int32_t y = y0; y < y1; ++y)
                     PlaceRow(strip.data() + std::size_t(y % 16) * w, y, w, h, orientation, bits, bytesPerLine);
         });
+    if (!ok && decoder.Stopped() == JpegDecoder::Stop::Truncated)
+        Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // Qt's reader would fill the rest of a picture of any size with grey.
+    if (!ok && decoder.Stopped() == JpegDecoder::Stop::Damaged)
+        Fail(path, QStringLiteral("the picture data is damaged (%1).").arg(QString::fromStdString(decoder.Error())));
     if (!ok)
         return false;
     photo.pixels = std::move(decoded);

@@ -47,6 +47,11 @@ Photo DecodePhotoData(const QString& path, const QByteArray& bytes);
 // False when a JPEG stream ends before its end-of-image marker. Data that is
 // not a JPEG, or whose structure is unusual, is left to the decoder (true).
 bool JpegLooksComplete(const QByteArray& data);
+// The same for BMP, by the rows the header claims against the data there is
+// (RLE walked to its end-of-bitmap), and for GIF, by the first picture's
+// data blocks walked to their terminator.
+bool BmpLooksComplete(const QByteArray& data);
+bool GifLooksComplete(const QByteArray& data);
 
 PixelView ViewOf(const QImage& argb32);
 

@@ -79,7 +79,8 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     if (header.isValid())
         CheckPhotoSize(path, header.width(), header.height());
     const QByteArray format = reader.format();
-    if ((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes))
+    if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
+        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)))
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
 
     Photo photo;

@@ -150,3 +150,55 @@ TEST(JpegDecode, RefusedWithTheirReasons) {
                            counts, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
+
+// A JPEG whose picture data ends before the rows its header claims is
+// truncated, found where the data runs out: a file of a few kilobytes that
+// claims 22,900 x 22,900 pixels, baseline or progressive, is refused so by
+// the loader and by counting while decoding, as is a file cut in its data;
+// a marker standing in the data is damage. The same files whole still open.
+TEST(JpegDecode, DataEndingBeforeTheClaimedRowsIsTruncated) {
+    auto claiming = [](QByteArray jpeg, int width, int height) {
+        qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+        if (sof < 0)
+            sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+        EXPECT_GT(sof, 0);
+        jpeg[sof + 5] = char(height >> 8), jpeg[sof + 6] = char(height & 0xFF);
+        jpeg[sof + 7] = char(width >> 8), jpeg[sof + 8] = char(width & 0xFF);
+        return jpeg;
+    };
+    const QImage picture = jpegfiles::PhotoLike(64, 48);
+    const QByteArray baseline = jpegfiles::Encode(picture, {}),
+                     progressive = jpegfiles::Encode(picture, {Colours::Rgb, 2, 2, true});
+    // Restart markers every MCU row: one in the middle stands where data is missing.
+    QByteArray restarts = jpegfiles::Encode(picture, {Colours::Rgb, 2, 2, false, 1});
+    const qsizetype rst = restarts.indexOf(QByteArray("\xFF\xD1", 2));
+    ASSERT_GT(rst, 0);
+    restarts.remove(rst - 40, 40);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"baseline claiming 22900 x 22900", claiming(baseline, 22900, 22900), "the file is truncated: its picture data ends early."},
+        {"progressive claiming 22900 x 22900", claiming(progressive, 22900, 22900), "the file is truncated: its picture data ends early."},
+        {"baseline claiming 64 x 49", claiming(baseline, 64, 49), "the file is truncated: its picture data ends early."},
+        {"data missing before a restart marker", restarts, "the picture data is damaged"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 20000) << c.name;
+        try {
+            DecodePhotoData(QStringLiteral("claims.jpg"), c.bytes);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(std::string("Cannot load \"claims.jpg\": ") + c.reason))
+                << c.name << ": " << e.what();
+        }
+        CellCounts counts;
+        std::string error;
+        EXPECT_FALSE(CountJpeg(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), std::size_t(c.bytes.size()),
+                               50, counts, error))
+            << c.name;
+    }
+    for (const QByteArray& whole : {baseline, progressive})
+        EXPECT_EQ(FirstDifference(DecodePhotoData(QStringLiteral("whole.jpg"), whole).pixels, ByQtsReader(whole)), "");
+}

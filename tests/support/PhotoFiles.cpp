@@ -43,6 +43,66 @@ QByteArray Le16(quint16 v) {
 
 }  // namespace
 
+QByteArray Gif(const QImage& image) {
+    QByteArray gif = QByteArray("GIF89a") + Le16(quint16(image.width())) + Le16(quint16(image.height())) +
+                     QByteArray("\xF7\x00\x00", 3);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+        gif += char(qRed(c)), gif += char(qGreen(c)), gif += char(qBlue(c));
+    }
+    gif += ',' + Le16(0) + Le16(0) + Le16(quint16(image.width())) + Le16(quint16(image.height())) + '\0';
+    gif += char(8);
+    // Codes of 9 bits, least significant first: a clear (256) before every
+    // hundred values keeps the table from growing to 10 bits; the end (257).
+    QByteArray codes;
+    quint32 buffer = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        buffer |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, buffer >>= 8)
+            codes += char(buffer & 0xFF);
+    };
+    int sinceClear = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (sinceClear++ % 100 == 0)
+                put(256);
+            put(image.constScanLine(y)[x]);
+        }
+    put(257);
+    if (bits > 0)
+        codes += char(buffer & 0xFF);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + '\0' + ';';
+}
+
+QByteArray Rle8Bmp(const QImage& image) {
+    QByteArray palette, codes;
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+        palette += char(qBlue(c)), palette += char(qGreen(c)), palette += char(qRed(c)), palette += '\0';
+    }
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width();) {
+            int run = 1;
+            while (x + run < image.width() && run < 255 && row[x + run] == row[x])
+                ++run;
+            codes += char(run), codes += char(row[x]);
+            x += run;
+        }
+        codes += QByteArray("\0\0", 2);
+    }
+    codes += QByteArray("\0\1", 2);
+    const quint32 offset = 14 + 40 + 1024;
+    return QByteArray("BM", 2) + Le32(offset + quint32(codes.size())) + Le32(0) + Le32(offset) + Le32(40) +
+           Le32(quint32(image.width())) + Le32(quint32(image.height())) + Le16(1) + Le16(8) + Le32(1) +
+           Le32(quint32(codes.size())) + Le32(2835) + Le32(2835) + Le32(256) + Le32(0) + palette + codes;
+}
+
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
     return Be32(quint32(data.size())) + type + data + Be32(Crc32(type + data));
 }
