@@ -107,6 +107,10 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
     }
     if (b.startsWith("FUJIFILMCCD-RAW") || IsRawName(path))
         return PhotoFamily::Raw;
+    // Classic TIFF and BigTIFF, in either byte order.
+    if (b.startsWith(QByteArray("II*\0", 4)) || b.startsWith(QByteArray("MM\0*", 4)) ||
+        b.startsWith(QByteArray("II+\0", 4)) || b.startsWith(QByteArray("MM\0+", 4)))
+        return PhotoFamily::Tiff;
     return PhotoFamily::Other;
 }
 
@@ -171,6 +175,8 @@ Photo DecodeBytes(const QString& path, const QByteArray& bytes) {
         return ReadJpegXl(path, bytes);
     case PhotoFamily::Raw:
         return ReadRaw(path, bytes);
+    case PhotoFamily::Tiff:
+        return ReadTiff(path, bytes);
     case PhotoFamily::Other:
         break;
     }

@@ -7,7 +7,7 @@
 
 #include "PhotoLoader.h"
 
-enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Other };
+enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Tiff, Other };
 
 // Which reader takes the file: by its first bytes, and for camera RAW files
 // that look like TIFF by their ending too.
@@ -31,6 +31,7 @@ constexpr std::uint32_t To8Bits(std::uint32_t v, std::uint32_t max) { return (v 
 // is wrong with it).
 bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo);
 Photo ReadWithQt(const QString& path, const QByteArray& bytes);
+Photo ReadTiff(const QString& path, const QByteArray& bytes);
 Photo ReadHeif(const QString& path, const QByteArray& bytes);
 Photo ReadJpegXl(const QString& path, const QByteArray& bytes);
 Photo ReadRaw(const QString& path, const QByteArray& bytes);

@@ -1,5 +1,5 @@
-// PNG, BMP, GIF, WebP and TIFF through Qt's readers, and a JPEG that the
-// direct path leaves to them.
+// PNG, BMP, GIF and WebP through Qt's readers, and the TIFFs and JPEGs that
+// their own readers leave to them.
 #include <array>
 #include <cstdlib>
 #include <cstring>

@@ -11,9 +11,11 @@
 
 #include "DngFiles.h"
 #include "Error.h"
+#include "IccFiles.h"
 #include "PhotoFiles.h"
 #include "PhotoLoader.h"
 #include "QtPrinters.h"
+#include "TiffFiles.h"
 
 namespace {
 
@@ -240,5 +242,62 @@ TEST(Formats, PngChunksNameTheColours) {
             photo.info.profile->XyzRow(128, 128, xyz);
             EXPECT_NEAR(xyz[3 * 128 + 1], std::pow(128 / 255.0, 2.2), 2e-3) << c.name;
         }
+    }
+}
+
+// Every TIFF, whatever its samples, layout and compression (a palette one
+// decoded by Qt's reader too), and every WebP reads the profile it carries
+// with LittleCMS: one Qt cannot parse (a table) is used all the same, a
+// damaged one is named so.
+TEST(Formats, TiffAndWebpReadTheirOwnProfiles) {
+    using Kind = ColourProfile::Kind;
+    using Alpha = tifffiles::Encoding::Alpha;
+    const QByteArray adobe = Bytes(Data("adobe-rgb.icc")), p3 = Bytes(Data("display-p3.icc"));
+    ASSERT_FALSE(adobe.isEmpty() || p3.isEmpty());
+    const struct {
+        QByteArray icc;
+        Kind kind;
+        const char* text;
+    } profiles[] = {
+        {{}, Kind::Untagged, "no profile: sRGB assumed"},
+        {adobe, Kind::Managed, "Adobe RGB (1998)"},
+        {p3, Kind::Managed, "Display P3"},
+        {iccfiles::AsTable(adobe, QStringLiteral("Adobe RGB (1998) as a table")), Kind::Managed,
+         "Adobe RGB (1998) as a table"},
+        {QByteArray(400, char(0x5A)), Kind::Unusable, "profile cannot be read: sRGB assumed"},
+    };
+    const int w = 21, h = 13;
+    auto samples = [](int x, int y) -> std::array<quint16, 4> {
+        return {quint16(x * 12), quint16(y * 19), quint16((x + y) * 7), 255};
+    };
+    const struct {
+        const char* name;
+        tifffiles::Encoding encoding;
+    } tiffs[] = {
+        {"8-bit RGB", {8}},
+        {"8-bit RGBA", {8, false, false, Alpha::Unassociated}},
+        {"16-bit RGB", {16}},
+        {"16-bit RGBA", {16, false, false, Alpha::Associated}},
+        {"grey, LZW", {8, true, false, Alpha::None, false, false, 5}},
+        {"planar, PackBits", {8, false, false, Alpha::None, true, false, 32773}},
+        {"tiled, Deflate", {16, false, false, Alpha::Unassociated, false, true, 8}},
+        {"palette", {8, false, true}},
+    };
+    const QByteArray webp = photofiles::Encode(photofiles::Noise(w, h), "webp", 100);
+    ASSERT_FALSE(webp.isEmpty());
+    for (const auto& p : profiles) {
+        for (const auto& t : tiffs) {
+            tifffiles::Encoding e = t.encoding;
+            e.icc = p.icc;
+            const Photo photo = DecodePhotoData(QStringLiteral("photo.tif"), tifffiles::Encode(w, h, e, samples));
+            EXPECT_EQ(photo.pixels.size(), QSize(w, h)) << t.name;
+            EXPECT_EQ(photo.info.profile->kind(), p.kind) << t.name << ", " << p.text;
+            EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(p.text)) << t.name;
+        }
+        const QByteArray file = p.icc.isEmpty() ? webp : photofiles::WebpWithIcc(webp, w, h, p.icc);
+        const Photo photo = DecodePhotoData(QStringLiteral("photo.webp"), file);
+        EXPECT_EQ(photo.pixels.size(), QSize(w, h));
+        EXPECT_EQ(photo.info.profile->kind(), p.kind) << "WebP, " << p.text;
+        EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(p.text)) << "WebP";
     }
 }

@@ -103,6 +103,17 @@ QByteArray Rle8Bmp(const QImage& image) {
            Le32(quint32(codes.size())) + Le32(2835) + Le32(2835) + Le32(256) + Le32(0) + palette + codes;
 }
 
+QByteArray WebpWithIcc(const QByteArray& webp, int width, int height, const QByteArray& icc) {
+    auto le24 = [](int v) { return Le32(quint32(v)).left(3); };
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        return type + Le32(quint32(data.size())) + data + (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    // Flags: an ICC profile; the canvas' width and height less one.
+    const QByteArray body = QByteArray("WEBP") + chunk("VP8X", QByteArray("\x20\0\0\0", 4) + le24(width - 1) + le24(height - 1)) +
+                            chunk("ICCP", icc) + webp.mid(12);
+    return QByteArray("RIFF") + Le32(quint32(body.size())) + body;
+}
+
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
     return Be32(quint32(data.size())) + type + data + Be32(Crc32(type + data));
 }

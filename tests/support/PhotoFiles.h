@@ -31,6 +31,10 @@ QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands);
 QByteArray Gif(const QImage& indexed8);
 QByteArray Rle8Bmp(const QImage& indexed8);
 
+// The WebP (of a picture width x height) in its extended form, carrying the
+// ICC profile given in an ICCP chunk.
+QByteArray WebpWithIcc(const QByteArray& webp, int width, int height, const QByteArray& icc);
+
 // A PNG chunk of that type and data, its checksum right.
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
 // The PNG with the chunks (made by PngChunk) put before its first IDAT.
