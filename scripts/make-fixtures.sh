@@ -28,13 +28,15 @@ heif-enc -b 10 -q 90 "$src/source16.png" -o "$out/ten-bit.heic"
 avifenc -l "$src/source.png" "$out/lossless.avif" >/dev/null
 avifenc -l --cicp 12/13/0 "$src/source.png" "$out/p3-nclx.avif" >/dev/null
 avifenc -l --icc "$src/adobe-rgb.icc" "$src/source.png" "$out/adobe-icc.avif" >/dev/null
-# JPEG XL: lossless at 8 and 16 bits, and a JPEG turned by its EXIF carried over.
+# JPEG XL: lossless at 8 and 16 bits and in grey (which carries a grey profile),
+# and a JPEG turned by its EXIF carried over.
 cjxl "$src/source.png" "$out/lossless.jxl" -d 0 >/dev/null 2>&1
+cjxl "$src/grey.png" "$out/grey.jxl" -d 0 >/dev/null 2>&1
 cjxl "$src/source16.png" "$out/sixteen-bit.jxl" -d 0 >/dev/null 2>&1
 cjxl "$src/oriented.jpg" "$out/oriented.jxl" >/dev/null 2>&1
 
 # What each library's own tool decodes them to.
 for f in lossy lossless ten-bit; do heif-convert "$out/$f.heic" "$out/$f.heic.png" >/dev/null; done
 for f in lossless p3-nclx adobe-icc; do avifdec "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
-for f in lossless sixteen-bit oriented; do djxl "$out/$f.jxl" "$out/$f.jxl.png" >/dev/null 2>&1; done
+for f in lossless sixteen-bit oriented grey; do djxl "$out/$f.jxl" "$out/$f.jxl.png" >/dev/null 2>&1; done
 ls -l "$out"

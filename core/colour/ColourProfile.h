@@ -24,7 +24,7 @@ public:
     enum class Kind {
         Untagged,  // no profile: sRGB assumed
         Srgb,      // a profile whose colours are sRGB's
-        Managed,   // another RGB profile
+        Managed,   // another RGB or grey profile
         Unusable,  // a profile LittleCMS cannot use: sRGB assumed
     };
 
@@ -34,7 +34,12 @@ public:
     // A profile the file names that cannot be used, and why: sRGB assumed.
     static std::shared_ptr<const ColourProfile> Refused(const QString& description, const QString& why);
     // From an ICC profile's bytes; one LittleCMS cannot read, one of more
-    // than MaxIccBytes, or one that is not an RGB profile, is Unusable.
+    // than MaxIccBytes, or one that is neither RGB nor grey, is Unusable.
+    // A grey profile's pixels are R = G = B: each value is taken as the grey
+    // of its luma, (54 R + 183 G + 19 B) / 256, in real colours and shown.
+    // A grey R = G = B that the profile puts within 0.05 of CIELAB's neutral
+    // axis (its stored numbers leave a few thousandths) is put on it, at its
+    // lightness relative to the profile's white, as an untagged grey is.
     static std::shared_ptr<const ColourProfile> FromIcc(const QByteArray& icc);
 
     ~ColourProfile() override;
@@ -63,6 +68,7 @@ public:
 private:
     ColourProfile() = default;
     void Prepare(void* profile);
+    void PlaceGreys();
 
     Kind kind_ = Kind::Untagged;
     QString description_;
@@ -75,6 +81,9 @@ private:
     // curves, as photos' profiles are), each channel's XYZ (D65), and black's.
     bool additive_ = false;
     std::array<std::vector<double>, 3> channel_;
+    bool grey_ = false;
+    std::vector<double> greys_;                // XYZ (D65) of each grey R = G = B as placed
+    std::array<std::uint8_t, 256> shownGrey_{};  // a grey profile's greys as sRGB shows them
 };
 
 // How a transfer curve is given where no ICC profile is: sRGB's curve, a

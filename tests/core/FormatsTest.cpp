@@ -11,7 +11,9 @@
 
 #include "DngFiles.h"
 #include "Error.h"
+#include "ColorSpace.h"
 #include "IccFiles.h"
+#include "JpegFiles.h"
 #include "PhotoFiles.h"
 #include "PhotoLoader.h"
 #include "QtPrinters.h"
@@ -300,4 +302,31 @@ TEST(Formats, TiffAndWebpReadTheirOwnProfiles) {
         EXPECT_EQ(photo.info.profile->kind(), p.kind) << "WebP, " << p.text;
         EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(p.text)) << "WebP";
     }
+}
+
+// Grey photos use their grey profiles: a grey JPEG and a grey PNG carrying
+// a linear grey place their 128 at L* 76 (its Y is 128 / 255), where sRGB's
+// curve would put it at 53.6; a grey JPEG XL, whose decoder always gives a
+// grey profile, is sRGB's grey, with the pixels its own tool decodes.
+TEST(Formats, GreyPhotosUseTheirGreyProfiles) {
+    const QByteArray linear = iccfiles::Grey(1.0, QStringLiteral("Linear grey"));
+    QImage flat(16, 8, QImage::Format_Grayscale8);
+    flat.fill(128);
+    jpegfiles::Encoding grey{jpegfiles::Colours::Grey, 1, 1, false, 0, 95, linear};
+    const QByteArray png = photofiles::WithPngChunks(photofiles::Encode(flat, "png"),
+                                                     photofiles::PngChunk("iCCP", QByteArray("grey\0\0", 6) + photofiles::Deflated(linear)));
+    for (const auto& [name, bytes] : {std::pair{"grey.jpg", jpegfiles::Encode(flat, grey)}, std::pair{"grey.png", png}}) {
+        const Photo photo = DecodePhotoData(QString::fromLatin1(name), bytes);
+        EXPECT_EQ(photo.info.profile->kind(), ColourProfile::Kind::Managed) << name;
+        EXPECT_EQ(photo.info.profile->StatusText(), QStringLiteral("Linear grey")) << name;
+        ASSERT_EQ(photo.pixels.pixel(5, 5), 0xFF808080u) << name;
+        const std::uint32_t cell = CellLookup::For(ColorSpace::Lab, 100, photo.info.profile)->CellOf(0xFF808080u);
+        EXPECT_EQ(cell, (76u * 100 + 50) * 100 + 50) << name << ": L " << cell / 10000;
+    }
+    const Photo jxl = DecodePhoto(Data("grey.jxl"));
+    EXPECT_EQ(jxl.info.profile->kind(), ColourProfile::Kind::Srgb) << jxl.info.profile->StatusText().toStdString();
+    EXPECT_EQ(MostApart(jxl.pixels, EightBits(QImage(Data("grey.jxl.png")))), 0);
+    EXPECT_EQ(MostApart(jxl.pixels, QImage(Data("source.png")).convertToFormat(QImage::Format_Grayscale8)
+                                        .convertToFormat(QImage::Format_ARGB32)),
+              0);
 }
