@@ -181,7 +181,8 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
         error_ = "a JPEG of " + std::to_string(info.num_components) + " components";
         return false;
     }
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    cmyk_ = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (cmyk_)
         info.out_color_space = JCS_CMYK;
     else if (info.num_components == 4) {
         error_ = "a JPEG of four components that are not CMYK";
@@ -212,7 +213,7 @@ bool JpegDecoder::Decode(const std::function<std::uint8_t*(std::int32_t y)>& row
     }
     s.err.emit_message = StopWhereTheDataEnds;
     jpeg_start_decompress(&info);
-    const bool cmyk = info.out_color_space == JCS_CMYK;
+    const bool cmyk = info.out_color_space == JCS_CMYK && !keepCmyk_;
     const std::int32_t width = width_;
     constexpr int Batch = 16;
     JSAMPROW rows[Batch];

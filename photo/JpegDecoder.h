@@ -42,6 +42,11 @@ public:
     int Orientation() const { return orientation_; }
     // The ICC profile carried in the APP2 markers; empty without one.
     const std::vector<std::uint8_t>& IccProfile() const { return icc_; }
+    // Whether the picture is CMYK (or YCCK); KeepCmyk has Decode leave its
+    // rows as CMYK bytes, inverted as Adobe's files store them, for a
+    // profile to convert.
+    bool Cmyk() const { return cmyk_; }
+    void KeepCmyk() { keepCmyk_ = true; }
 
     // Decodes the rows in order: row y goes to rowAt(y) (Width() ARGB words),
     // then done(y0, y1) is told once rows y0 .. y1 - 1 are all there. Data
@@ -65,6 +70,7 @@ private:
     std::int32_t width_ = 0, height_ = 0;
     int orientation_ = 1;
     std::vector<std::uint8_t> icc_;
+    bool cmyk_ = false, keepCmyk_ = false;
     Refusal refusal_ = Refusal::None;
     Stop stop_ = Stop::Error;
     int precision_ = 8;

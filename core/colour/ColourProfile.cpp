@@ -81,6 +81,14 @@ std::shared_ptr<const ColourProfile> ColourProfile::Srgb() {
     return srgb;
 }
 
+std::shared_ptr<const ColourProfile> ColourProfile::ConvertedFrom(const QString& description) {
+    std::shared_ptr<ColourProfile> profile(new ColourProfile());
+    profile->kind_ = Kind::Srgb;
+    profile->converted_ = true;
+    profile->description_ = description;
+    return profile;
+}
+
 std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& description, const QString& why) {
     std::shared_ptr<ColourProfile> profile(new ColourProfile());
     profile->kind_ = Kind::Unusable;
@@ -227,6 +235,9 @@ QString ColourProfile::StatusText() const {
         return QStringLiteral("%1%2: sRGB assumed")
             .arg(description_.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(description_), problem_);
     case Kind::Srgb:
+        if (converted_)
+            return description_.isEmpty() ? QStringLiteral("CMYK converted to sRGB by its profile")
+                                          : QStringLiteral("\"%1\": CMYK converted to sRGB").arg(description_);
         // A profile made by a decoder may carry a code for a name.
         return description_.contains(QLatin1String("sRGB"), Qt::CaseInsensitive) ? description_ : QStringLiteral("sRGB");
     case Kind::Managed:

@@ -31,6 +31,9 @@ public:
     static std::shared_ptr<const ColourProfile> Untagged();
     // sRGB itself, for pictures made in it (a developed camera RAW file).
     static std::shared_ptr<const ColourProfile> Srgb();
+    // sRGB as a picture's colours were converted into it from the profile
+    // named (a CMYK photo's).
+    static std::shared_ptr<const ColourProfile> ConvertedFrom(const QString& description);
     // A profile the file names that cannot be used, and why: sRGB assumed.
     static std::shared_ptr<const ColourProfile> Refused(const QString& description, const QString& why);
     // From an ICC profile's bytes; one LittleCMS cannot read, one of more
@@ -71,6 +74,7 @@ private:
     void PlaceGreys();
 
     Kind kind_ = Kind::Untagged;
+    bool converted_ = false;
     QString description_;
     QString problem_;
     QByteArray icc_;

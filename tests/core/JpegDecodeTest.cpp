@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTransform>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <lcms2.h>
+
 #include "ColorCount.h"
+#include "IccFiles.h"
 #include "JpegCount.h"
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
@@ -201,4 +206,66 @@ TEST(JpegDecode, DataEndingBeforeTheClaimedRowsIsTruncated) {
     }
     for (const QByteArray& whole : {baseline, progressive})
         EXPECT_EQ(FirstDifference(DecodePhotoData(QStringLiteral("whole.jpg"), whole).pixels, ByQtsReader(whole)), "");
+}
+
+// A CMYK or YCCK JPEG carrying a CMYK profile is converted through it into
+// sRGB (relative colorimetric): its pixels are LittleCMS's own conversion
+// of the file's CMYK, far from the plain formula's, turned as its EXIF says,
+// and counted and shown as sRGB; the profile names the conversion. With a
+// profile that cannot be used the plain formula stays, and says why.
+TEST(JpegDecode, CmykIsConvertedThroughItsProfile) {
+    const QByteArray press = iccfiles::Cmyk(QStringLiteral("Test press"));
+    QFile adobeFile(QStringLiteral(KELVARO_TEST_DATA "/formats/adobe-rgb.icc"));
+    ASSERT_TRUE(adobeFile.open(QIODevice::ReadOnly));
+    const QByteArray adobe = adobeFile.readAll();
+    cmsHPROFILE cmykProfile = cmsOpenProfileFromMem(press.constData(), cmsUInt32Number(press.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const cmsHTRANSFORM toSrgb =
+        cmsCreateTransform(cmykProfile, TYPE_CMYK_8_REV, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(cmykProfile);
+    cmsCloseProfile(srgb);
+    ASSERT_NE(toSrgb, nullptr);
+    const struct {
+        const char* name;
+        Encoding encoding;
+        bool converted;
+        const char* profile;
+    } cases[] = {
+        {"CMYK", {Colours::Cmyk, 1, 1, false, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"YCCK", {Colours::Ycck, 2, 2, false, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"progressive CMYK", {Colours::Cmyk, 1, 1, true, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"CMYK, damaged profile", {Colours::Cmyk, 1, 1, false, 0, 90, QByteArray(400, char(0x5A))}, false,
+         "profile cannot be read: sRGB assumed"},
+        {"CMYK, RGB profile", {Colours::Cmyk, 1, 1, false, 0, 90, adobe}, false,
+         "\"Adobe RGB (1998)\": not a CMYK profile: sRGB assumed"},
+    };
+    const int w = 40, h = 30;
+    for (const auto& c : cases) {
+        const QByteArray bytes = jpegfiles::Encode(jpegfiles::PhotoLike(w, h), c.encoding);
+        const Photo photo = DecodePhotoData(QStringLiteral("cmyk.jpg"), bytes);
+        EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(c.profile)) << c.name;
+        EXPECT_TRUE(photo.info.profile->IsSrgb()) << c.name;
+        const QByteArray stored = jpegfiles::DecodeCmyk(bytes);
+        ASSERT_EQ(stored.size(), w * h * 4) << c.name;
+        std::vector<std::uint8_t> converted(std::size_t(w * h * 3));
+        cmsDoTransform(toSrgb, stored.constData(), converted.data(), cmsUInt32Number(w * h));
+        int mismatches = 0, farFromPlain = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const auto* k = reinterpret_cast<const std::uint8_t*>(stored.constData()) + 4 * i;
+            const QRgb plain = qRgb(k[3] * k[0] / 255, k[3] * k[1] / 255, k[3] * k[2] / 255);
+            const QRgb profiled = qRgb(converted[3 * i], converted[3 * i + 1], converted[3 * i + 2]);
+            const QRgb got = photo.pixels.pixel(i % w, i / w);
+            mismatches += got != (c.converted ? profiled : plain);
+            farFromPlain += std::abs(qRed(profiled) - qRed(plain)) + std::abs(qGreen(profiled) - qGreen(plain)) +
+                                std::abs(qBlue(profiled) - qBlue(plain)) >
+                            30;
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+        EXPECT_GT(farFromPlain, w * h / 2) << c.name << ": the test profile must differ from the plain formula";
+        // Turned by its EXIF, pixel for pixel.
+        const Photo turned = DecodePhotoData(QStringLiteral("turned.jpg"), photofiles::WithExifOrientation(bytes, 6));
+        EXPECT_EQ(FirstDifference(turned.pixels, photo.pixels.transformed(QTransform().rotate(90))), "") << c.name;
+        EXPECT_EQ(ShownColours(photo).constBits(), photo.pixels.constBits()) << c.name;
+    }
+    cmsDeleteTransform(toSrgb);
 }

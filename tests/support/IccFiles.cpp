@@ -82,9 +82,12 @@ QByteArray Cmyk(const QString& description) {
         cmsSigCmykData, 4, 9,
         [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
             const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
-            // Linear light of each channel after the inks; a tenth of each ink's light lost to its neighbours.
+            // Linear light of each channel after the inks: dots that spread
+            // (coverage v^0.6), each ink taking some of its neighbours' light,
+            // a black that leaves a twentieth.
             auto light = [&](double own, double other1, double other2) {
-                return std::pow((1 - own) * (1 - 0.1 * other1) * (1 - 0.15 * other2) * (1 - 0.92 * k), 2.2);
+                auto dot = [](double v) { return std::pow(v, 0.6); };
+                return std::pow((1 - dot(own)) * (1 - 0.3 * dot(other1)) * (1 - 0.2 * dot(other2)) * (1 - 0.95 * dot(k)), 2.2);
             };
             const double rgb[3] = {light(c, m, y), light(m, y, c), light(y, c, m)};
             // sRGB's matrix (D50, as the connection space wants it), then CIELAB.

@@ -12,8 +12,9 @@ QByteArray Saved(void* profile);
 QByteArray AsTable(const QByteArray& matrixProfile, const QString& description);
 // A grey profile of D50's white and the curve Y = v^gamma.
 QByteArray Grey(double gamma, const QString& description);
-// A CMYK profile (a lookup into CIELAB) of inks less pure than the plain
-// formula's: cyan takes some green and blue, black is not quite black.
+// A CMYK profile (a lookup into CIELAB) of inks unlike the plain formula's:
+// dots that spread, inks that take some of each other's light, a black that
+// is not quite black.
 QByteArray Cmyk(const QString& description);
 
 }  // namespace iccfiles
