@@ -16,6 +16,7 @@
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
 #include "PhotoLoader.h"
+#include "PhotoReaders.h"
 #include "QtPrinters.h"
 #include "TiffFiles.h"
 
@@ -329,4 +330,40 @@ TEST(Formats, GreyPhotosUseTheirGreyProfiles) {
     EXPECT_EQ(MostApart(jxl.pixels, QImage(Data("source.png")).convertToFormat(QImage::Format_Grayscale8)
                                         .convertToFormat(QImage::Format_ARGB32)),
               0);
+}
+
+// A HEIF or AVIF file is turned and mirrored as its own boxes say (irot,
+// imir), and the orientation given is the one applied: the pixels are the
+// source's turned by it as every reader turns by EXIF, and those its
+// library's tool decodes. An EXIF orientation alone is a record, not applied.
+TEST(Formats, HeifOrientationIsTheOneApplied) {
+    const QImage source = QImage(Data("source.png")).convertToFormat(QImage::Format_ARGB32);
+    const struct {
+        const char* file;
+        int orientation;
+    } cases[] = {
+        {"irot-1.avif", 8},        // a quarter turn anticlockwise
+        {"imir-0.avif", 4},        // top and bottom exchanged
+        {"imir-1.avif", 2},        // left and right exchanged
+        {"irot-1-imir-0.avif", 5}, // the turn, then top and bottom
+        {"exif-6.avif", 6},        // EXIF 6, turned by avifenc's irot
+        {"exif-6.heic", 1},        // EXIF 6 kept as a record only
+    };
+    for (const auto& c : cases) {
+        const Photo photo = DecodePhoto(Data(c.file));
+        EXPECT_EQ(photo.info.orientation, c.orientation) << c.file;
+        const QImage reference = EightBits(QImage(Data(QString::fromLatin1(c.file) + ".png")));
+        ASSERT_EQ(photo.pixels.size(), reference.size()) << c.file;
+        EXPECT_EQ(MostApart(photo.pixels, reference), 0) << c.file;
+        if (QString::fromLatin1(c.file).endsWith(".avif")) {
+            // The lossless source placed by the orientation given.
+            const bool turned = c.orientation >= 5;
+            QImage placed(turned ? source.height() : source.width(), turned ? source.width() : source.height(),
+                          QImage::Format_ARGB32);
+            for (int y = 0; y < source.height(); ++y)
+                PlaceRow(reinterpret_cast<const Argb*>(source.constScanLine(y)), y, source.width(), source.height(),
+                         c.orientation, placed.bits(), placed.bytesPerLine());
+            EXPECT_EQ(MostApart(photo.pixels, placed), 0) << c.file;
+        }
+    }
 }
