@@ -9,9 +9,10 @@
 #include <QFile>
 #include <QImage>
 
+#include "ColorSpace.h"
 #include "DngFiles.h"
 #include "Error.h"
-#include "ColorSpace.h"
+#include "FolderImages.h"
 #include "IccFiles.h"
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
@@ -366,4 +367,20 @@ TEST(Formats, HeifOrientationIsTheOneApplied) {
             EXPECT_EQ(MostApart(photo.pixels, placed), 0) << c.file;
         }
     }
+}
+
+// The same camera RAW bytes open under every ending LibRaw reads, ".raw"
+// (Panasonic's, Leica's) among them, in any letter case, and each is a photo
+// when every format is browsed.
+TEST(Formats, EveryRawEndingOpens) {
+    const QByteArray dng = dngfiles::Make(64, 48, [](int, int) { return std::uint16_t(20000); });
+    ASSERT_TRUE(RawEndings.contains(QStringLiteral(".RAW")));
+    for (const QString& ending : RawEndings)
+        for (const QString& name : {QStringLiteral("photo") + ending, QStringLiteral("photo") + ending.toLower()}) {
+            const Photo photo = DecodePhotoData(name, dng);
+            EXPECT_EQ(photo.info.format, QStringLiteral("camera RAW (%1)").arg(ending.mid(1))) << name.toStdString();
+            EXPECT_EQ(photo.pixels.size(), QSize(64, 48)) << name.toStdString();
+            EXPECT_TRUE(IsListedPhotoName(name, PhotoNames::Every)) << name.toStdString();
+            EXPECT_FALSE(IsListedPhotoName(name)) << name.toStdString();
+        }
 }
