@@ -51,52 +51,7 @@ std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) 
                                           nclx->color_primary_green_x, nclx->color_primary_green_y,
                                           nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
                                           nclx->color_primary_white_x, nclx->color_primary_white_y};
-        Transfer transfer;
-        double gamma = 0;
-        QString curve;
-        switch (nclx->transfer_characteristics) {
-        case heif_transfer_characteristic_IEC_61966_2_1:
-            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_709_5:
-        case heif_transfer_characteristic_ITU_R_BT_601_6:
-        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
-        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
-            transfer = Transfer::Bt709, curve = QStringLiteral("BT.709");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
-            transfer = Transfer::Gamma, gamma = 2.2, curve = QStringLiteral("gamma 2.2");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
-            transfer = Transfer::Gamma, gamma = 2.8, curve = QStringLiteral("gamma 2.8");
-            break;
-        case heif_transfer_characteristic_linear:
-            transfer = Transfer::Gamma, gamma = 1.0, curve = QStringLiteral("linear");
-            break;
-        case heif_transfer_characteristic_unspecified:
-            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
-            break;
-        default:
-            // High dynamic range curves (PQ, HLG) are none a profile of this kind can tell.
-            return ColourProfile::Refused(QStringLiteral("transfer %1").arg(int(nclx->transfer_characteristics)),
-                                          QStringLiteral("a high dynamic range curve"));
-        }
-        if (nclx->color_primaries == heif_color_primaries_unspecified || nclx->color_primary_white_y <= 0)
-            return ColourProfile::Untagged();
-        QString primaries = QStringLiteral("primaries %1").arg(int(nclx->color_primaries));
-        if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5)
-            primaries = QStringLiteral("BT.709");
-        else if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1)
-            primaries = QStringLiteral("Display P3");
-        else if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_2020_2_and_2100_0)
-            primaries = QStringLiteral("BT.2020");
-        // sRGB's and Display P3's own names where the pair is theirs.
-        QString description = QStringLiteral("%1, %2 curve").arg(primaries, curve);
-        if (curve == QLatin1String("sRGB") && primaries == QLatin1String("BT.709"))
-            description = QStringLiteral("sRGB");
-        else if (curve == QLatin1String("sRGB") && primaries == QLatin1String("Display P3"))
-            description = primaries;
-        return ColourProfile::FromIcc(IccFromPrimaries(xy, transfer, gamma, description));
+        return ProfileOfCicp(int(nclx->color_primaries), int(nclx->transfer_characteristics), xy);
     }
     default:
         return ColourProfile::Untagged();

@@ -1,6 +1,8 @@
 #pragma once
 // The readers behind DecodePhoto, one a format family, and what they share.
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -44,5 +46,10 @@ std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc);
 // together) make, in that order of precedence; untagged otherwise. Null for
 // data that is not a PNG.
 std::shared_ptr<const ColourProfile> PngProfile(const QByteArray& bytes);
+// The profile that colour code points (ITU-T H.273: primaries, transfer)
+// name, the primaries also given as CIE xy (red, green, blue, white); the
+// high dynamic range curves (PQ, HLG) and unknown ones are refused by name,
+// unspecified primaries are untagged.
+std::shared_ptr<const ColourProfile> ProfileOfCicp(int primaries, int transfer, const std::array<double, 8>& xy);
 // The ICC profile of a WebP file's ICCP chunk; empty without one.
 QByteArray WebpIcc(const QByteArray& bytes);

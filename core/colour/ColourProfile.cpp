@@ -321,11 +321,24 @@ QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, 
     cmsToneCurve* curve = nullptr;
     if (transfer == Transfer::Gamma) {
         curve = cmsBuildGamma(nullptr, gamma);
+    } else if (transfer == Transfer::Log100 || transfer == Transfer::Log316) {
+        // Y = 10^(range (X - 1)), black below the range's end.
+        const double range = transfer == Transfer::Log100 ? 2.0 : 2.5;
+        std::vector<float> table(4096);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double x = double(i) / double(table.size() - 1);
+            table[i] = x > 0 ? float(std::pow(10.0, range * (x - 1))) : 0.0f;
+        }
+        curve = cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(table.size()), table.data());
     } else {
         // Y = (a X + b)^g above the break d, c X below it.
         const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
         const double bt709[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
-        curve = cmsBuildParametricToneCurve(nullptr, 4, transfer == Transfer::Srgb ? srgb : bt709);
+        const double smpte240[5] = {1 / 0.45, 1 / 1.1115, 0.1115 / 1.1115, 1 / 4.0, 0.0913};
+        curve = cmsBuildParametricToneCurve(nullptr, 4,
+                                            transfer == Transfer::Srgb    ? srgb
+                                            : transfer == Transfer::Bt709 ? bt709
+                                                                          : smpte240);
     }
     if (!curve)
         return QByteArray();

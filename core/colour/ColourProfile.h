@@ -91,8 +91,9 @@ private:
 };
 
 // How a transfer curve is given where no ICC profile is: sRGB's curve, a
-// pure gamma (PNG's gAMA), or BT.709's.
-enum class Transfer { Srgb, Gamma, Bt709 };
+// pure gamma (PNG's gAMA), BT.709's, SMPTE 240M's, or the logarithmic
+// curves of a range of 100:1 and 316:1 (H.273's).
+enum class Transfer { Srgb, Gamma, Bt709, Smpte240, Log100, Log316 };
 
 // An ICC profile made with LittleCMS from CIE xy chromaticities (red, green,
 // blue, white: x, y each) and a transfer curve, with a description: for

@@ -384,3 +384,51 @@ TEST(Formats, EveryRawEndingOpens) {
             EXPECT_FALSE(IsListedPhotoName(name)) << name.toStdString();
         }
 }
+
+// Each transfer code of an nclx box by its name; only PQ and HLG are high
+// dynamic range (refused, sRGB assumed), every other curve is used: a grey
+// of 128 has the lightness Y its curve gives (BT.709 primaries and white).
+TEST(Formats, TransferCurvesAreNamed) {
+    using Kind = ColourProfile::Kind;
+    const std::array<double, 8> bt709 = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
+    const double v = 128 / 255.0;
+    const double bt709Y = std::pow((v + 0.099) / 1.099, 1 / 0.45);
+    const struct {
+        int code;
+        const char* text;
+        double y;  // of the grey 128; 0 where refused
+    } cases[] = {
+        {1, "BT.709, BT.709 curve", bt709Y},
+        {2, "sRGB", std::pow((v + 0.055) / 1.055, 2.4)},
+        {4, "BT.709, BT.470 M (gamma 2.2) curve", std::pow(v, 2.2)},
+        {5, "BT.709, BT.470 BG (gamma 2.8) curve", std::pow(v, 2.8)},
+        {6, "BT.709, BT.601 curve", bt709Y},
+        {7, "BT.709, SMPTE 240M curve", std::pow((v + 0.1115) / 1.1115, 1 / 0.45)},
+        {8, "BT.709, linear curve", v},
+        {9, "BT.709, log (100:1) curve", std::pow(10.0, 2 * (v - 1))},
+        {10, "BT.709, log (316:1) curve", std::pow(10.0, 2.5 * (v - 1))},
+        {11, "BT.709, IEC 61966-2-4 curve", bt709Y},
+        {12, "BT.709, BT.1361 curve", bt709Y},
+        {13, "sRGB", std::pow((v + 0.055) / 1.055, 2.4)},
+        {14, "BT.709, BT.2020 10-bit curve", bt709Y},
+        {15, "BT.709, BT.2020 12-bit curve", bt709Y},
+        {16, "\"PQ (SMPTE ST 2084) curve\": a high dynamic range curve: sRGB assumed", 0},
+        {17, "BT.709, SMPTE ST 428 (gamma 2.6) curve", std::pow(v, 2.6)},
+        {18, "\"HLG (ARIB STD-B67) curve\": a high dynamic range curve: sRGB assumed", 0},
+        {0, "\"transfer 0\": an unknown curve: sRGB assumed", 0},
+        {3, "\"transfer 3\": an unknown curve: sRGB assumed", 0},
+        {19, "\"transfer 19\": an unknown curve: sRGB assumed", 0},
+    };
+    for (const auto& c : cases) {
+        const auto profile = ProfileOfCicp(1, c.code, bt709);
+        EXPECT_EQ(profile->StatusText(), QString::fromLatin1(c.text)) << c.code;
+        EXPECT_EQ(profile->StatusText().contains("high dynamic range"), c.code == 16 || c.code == 18) << c.code;
+        EXPECT_EQ(profile->kind() == Kind::Unusable, c.y == 0) << c.code;
+        if (profile->kind() == Kind::Managed) {
+            double xyz[3 * 256];
+            profile->XyzRow(128, 128, xyz);
+            EXPECT_NEAR(xyz[3 * 128 + 1], c.y, 2e-3) << c.code;
+        }
+    }
+    EXPECT_EQ(ProfileOfCicp(2, 1, bt709)->kind(), Kind::Untagged);
+}
