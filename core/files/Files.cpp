@@ -8,6 +8,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,18 +227,53 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason, st
 
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
                      QString& reason, std::size_t limit) {
+    // The size the file says, in huge pages. One that gives more (a file of
+    // /proc, a file growing) goes on in address space reserved up to the
+    // limit, taken only as it is written and never moved, then into a buffer
+    // of its size; where no such room can be had, in buffers twice as large.
+    void* reserved = MAP_FAILED;
+    const std::size_t reservedBytes = limit + 4096;
+    std::size_t held = 0;
     const qsizetype read = ReadRegular(
         path, limit,
         [&](std::size_t capacity) {
-            if (buffer)
-                buffer->Grow(capacity);
-            else
-                buffer = std::make_unique<HugePageBuffer>(capacity);
-            return reinterpret_cast<char*>(buffer->data);
+            if (reserved == MAP_FAILED && buffer)
+                reserved = ::mmap(nullptr, reservedBytes, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            char* data;
+            if (reserved != MAP_FAILED) {
+                if (buffer) {
+                    ::madvise(reserved, reservedBytes, MADV_HUGEPAGE);
+                    std::memcpy(reserved, buffer->data, held);
+                    buffer.reset();
+                }
+                data = static_cast<char*>(reserved);
+            } else {
+                auto larger = std::make_unique<HugePageBuffer>(capacity);
+                if (buffer)
+                    std::memcpy(larger->data, buffer->data, held);
+                buffer = std::move(larger);
+                data = reinterpret_cast<char*>(buffer->data);
+            }
+            held = capacity;
+            return data;
         },
         reason);
-    if (read < 0)
+    qsizetype kept = read;
+    if (reserved != MAP_FAILED) {
+        try {
+            if (read >= 0) {
+                buffer = std::make_unique<HugePageBuffer>(std::size_t(read));
+                std::memcpy(buffer->data, reserved, std::size_t(read));
+            }
+        } catch (const std::bad_alloc&) {
+            reason = QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(read));
+            kept = -1;
+        }
+        ::munmap(reserved, reservedBytes);
+    }
+    if (kept < 0)
         buffer.reset();
-    size = std::size_t(std::max<qsizetype>(read, 0));
-    return read >= 0;
+    size = std::size_t(std::max<qsizetype>(kept, 0));
+    return kept >= 0;
 }

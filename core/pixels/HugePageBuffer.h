@@ -10,9 +10,6 @@ struct HugePageBuffer {
     ~HugePageBuffer();
     HugePageBuffer(const HugePageBuffer&) = delete;
     HugePageBuffer& operator=(const HugePageBuffer&) = delete;
-    // Makes room for bytes, the bytes held kept: a large buffer is moved
-    // by the system's page tables, not copied, so it never takes twice its size.
-    void Grow(std::size_t bytes);
     // Hands the memory over; free it with std::free.
     std::uint8_t* Release();
 

@@ -76,7 +76,8 @@ TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
 // A file is read up to the limit given and no further: /proc's files say
 // size 0, and pagemap gives eight bytes for every page of the address space
 // (terabytes); a file of the limit exactly is read whole, one byte more is
-// refused, into either kind of memory.
+// refused, into either kind of memory. A file that gives more than it says
+// is read whole under the limit.
 TEST(ReadRegularFile, NothingIsReadPastTheLimit) {
     QTemporaryDir dir;
     const QString exact = dir.filePath("exact.bin");
@@ -116,6 +117,20 @@ TEST(ReadRegularFile, NothingIsReadPastTheLimit) {
             EXPECT_TRUE(bytes.isEmpty() && !buffer && size == 0) << name;
         }
     }
+    // Under the limit, such a file is read to its end: smaps of a process
+    // that has Qt loaded says size 0 and holds more than 64 KiB.
+    QByteArray smaps;
+    QString reason;
+    ASSERT_TRUE(ReadRegularFile(QStringLiteral("/proc/self/smaps"), smaps, reason, std::size_t(64) << 20)) << reason.toStdString();
+    std::unique_ptr<HugePageBuffer> buffer;
+    std::size_t size = 0;
+    ASSERT_TRUE(ReadRegularFile(QStringLiteral("/proc/self/smaps"), buffer, size, reason, std::size_t(64) << 20));
+    const QByteArray huge(reinterpret_cast<const char*>(buffer->data), qsizetype(size));
+    for (const QByteArray& read : {smaps, huge}) {
+        EXPECT_GT(read.size(), 65536);
+        EXPECT_TRUE(read.endsWith("\n") && read.contains("\nRss:"));
+    }
+    EXPECT_EQ(huge.left(huge.indexOf('\n')), smaps.left(smaps.indexOf('\n')));
 }
 
 // The one writer writes a regular file or a new name, following a link to
