@@ -196,14 +196,16 @@ Photo ReadTiff(const QString& path, const QByteArray& bytes) {
     const auto w = std::int32_t(l.width), h = std::int32_t(l.height);
     photo.pixels = photo.info.orientation >= 5 ? HugePageImage(h, w) : HugePageImage(w, h);
 
-    const std::uint32_t bandRows = TIFFIsTiled(tif) ? Field<std::uint32_t>(tif, TIFFTAG_TILELENGTH, l.height)
-                                                    : std::min(Field<std::uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, l.height), l.height);
+    // A band of rows is a strip or a row of tiles; its rows past the picture's are not kept.
+    const std::uint32_t bandRows = std::max<std::uint32_t>(
+        1, TIFFIsTiled(tif) ? Field<std::uint32_t>(tif, TIFFTAG_TILELENGTH, l.height)
+                            : Field<std::uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, l.height));
     std::vector<std::uint8_t> piece(std::size_t(TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif)));
     std::vector<std::uint8_t> band(std::size_t(l.width) * std::size_t(l.samples) * std::size_t(l.bits / 8) *
-                                   std::max<std::uint32_t>(bandRows, 1));
+                                   std::min(bandRows, l.height));
     std::vector<Argb> row(l.width);
-    for (std::uint32_t y0 = 0; y0 < l.height; y0 += std::max<std::uint32_t>(bandRows, 1)) {
-        const std::uint32_t y1 = std::min(l.height, y0 + std::max<std::uint32_t>(bandRows, 1));
+    for (std::uint32_t y0 = 0; y0 < l.height; y0 += std::min(bandRows, l.height)) {
+        const std::uint32_t y1 = y0 + std::min(bandRows, l.height - y0);
         if (!ReadBand(tif, l, y0, y1, piece, band.data()))
             FailToLoad(path, QStringLiteral("the TIFF data is damaged (%1).").arg(memory.error));
         for (std::uint32_t y = y0; y < y1; ++y) {

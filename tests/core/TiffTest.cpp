@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "Error.h"
 #include "PhotoLoader.h"
 #include "TiffFiles.h"
 
@@ -117,4 +118,38 @@ TEST(Tiff, PixelsAsStoredTurnedAsTagged) {
     const Photo photo = DecodePhotoData(QStringLiteral("wide.tif"), wide);
     EXPECT_EQ(Hex(photo.pixels.pixel(0, 0)), Hex(qRgb(1, 255, 127)));
     EXPECT_EQ(Hex(photo.pixels.pixel(1, 0)), Hex(qRgb(2, 255, 128)));
+}
+
+// A cut or damaged TIFF of any layout read here is a clear error naming the
+// file, or loads; never worse.
+TEST(Tiff, DamagedFilesAreRefusedByName) {
+    auto samples = [](int x, int y) -> std::array<quint16, 4> {
+        return {quint16(x * 9), quint16(y * 5), quint16(x * y), quint16(200 + x)};
+    };
+    for (const Encoding& encoding : {Encoding{8, false, false, Alpha::Unassociated},
+                              Encoding{16, false, false, Alpha::None, true, true, 5},
+                              Encoding{8, true, false, Alpha::None, false, false, 8, 6}}) {
+        const QByteArray bytes = tifffiles::Encode(29, 23, encoding, samples);
+        for (const qsizetype keep : {bytes.size() / 2, bytes.size() / 4, qsizetype(12)}) {
+            try {
+                DecodePhotoData(QStringLiteral("cut.tif"), bytes.left(keep));
+                ADD_FAILURE() << "cut at " << keep << " loaded";
+            } catch (const KelvaroError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot load \"cut.tif\": "))) << e.what();
+            }
+        }
+        unsigned state = 777;
+        for (int round = 0; round < 200; ++round) {
+            QByteArray damaged = bytes;
+            for (int k = 0; k < 3; ++k) {
+                state = state * 1103515245u + 12345u;
+                damaged[qsizetype(state % unsigned(damaged.size()))] ^= char(1 + (state >> 16) % 255);
+            }
+            try {
+                EXPECT_FALSE(DecodePhotoData(QStringLiteral("damaged.tif"), damaged).pixels.isNull());
+            } catch (const KelvaroError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("damaged.tif"))) << e.what();
+            }
+        }
+    }
 }
