@@ -1,12 +1,12 @@
 // HEIF (HEIC) and AVIF through libheif and its HEVC and AV1 decoders: the
-// primary image, turned and mirrored as the file says, with its profile.
+// primary image, turned and mirrored as the file's own boxes say (its Exif
+// orientation is a camera's record, not applied), with its profile.
 #include <libheif/heif.h>
 
 #include <memory>
 #include <vector>
 
 #include "HugePageImage.h"
-#include "JpegDecoder.h"
 #include "PhotoReaders.h"
 
 namespace {
@@ -33,7 +33,10 @@ std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) 
     switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
-        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > MaxIccBytes)
+            return ColourProfile::Refused(QString(), QStringLiteral("profile too large"));
+        QByteArray icc(qsizetype(size), Qt::Uninitialized);
         if (icc.isEmpty() || heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
             return ColourProfile::Untagged();
         return ColourProfile::FromIcc(icc);
@@ -48,75 +51,126 @@ std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) 
                                           nclx->color_primary_green_x, nclx->color_primary_green_y,
                                           nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
                                           nclx->color_primary_white_x, nclx->color_primary_white_y};
-        Transfer transfer;
-        double gamma = 0;
-        QString curve;
-        switch (nclx->transfer_characteristics) {
-        case heif_transfer_characteristic_IEC_61966_2_1:
-            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_709_5:
-        case heif_transfer_characteristic_ITU_R_BT_601_6:
-        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
-        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
-            transfer = Transfer::Bt709, curve = QStringLiteral("BT.709");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
-            transfer = Transfer::Gamma, gamma = 2.2, curve = QStringLiteral("gamma 2.2");
-            break;
-        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
-            transfer = Transfer::Gamma, gamma = 2.8, curve = QStringLiteral("gamma 2.8");
-            break;
-        case heif_transfer_characteristic_linear:
-            transfer = Transfer::Gamma, gamma = 1.0, curve = QStringLiteral("linear");
-            break;
-        case heif_transfer_characteristic_unspecified:
-            transfer = Transfer::Srgb, curve = QStringLiteral("sRGB");
-            break;
-        default:
-            // High dynamic range curves (PQ, HLG) are none a profile of this kind can tell.
-            return ColourProfile::Refused(QStringLiteral("transfer %1").arg(int(nclx->transfer_characteristics)),
-                                          QStringLiteral("a high dynamic range curve"));
-        }
-        if (nclx->color_primaries == heif_color_primaries_unspecified || nclx->color_primary_white_y <= 0)
-            return ColourProfile::Untagged();
-        QString primaries = QStringLiteral("primaries %1").arg(int(nclx->color_primaries));
-        if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5)
-            primaries = QStringLiteral("BT.709");
-        else if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1)
-            primaries = QStringLiteral("Display P3");
-        else if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_2020_2_and_2100_0)
-            primaries = QStringLiteral("BT.2020");
-        // sRGB's and Display P3's own names where the pair is theirs.
-        QString description = QStringLiteral("%1, %2 curve").arg(primaries, curve);
-        if (curve == QLatin1String("sRGB") && primaries == QLatin1String("BT.709"))
-            description = QStringLiteral("sRGB");
-        else if (curve == QLatin1String("sRGB") && primaries == QLatin1String("Display P3"))
-            description = primaries;
-        return ColourProfile::FromIcc(IccFromPrimaries(xy, transfer, gamma, description));
+        return ProfileOfCicp(int(nclx->color_primaries), int(nclx->transfer_characteristics), xy);
     }
     default:
         return ColourProfile::Untagged();
     }
 }
 
-// The EXIF orientation in the file's Exif block, as cameras record it
-// beside HEIF's own rotation; 1 without one.
-int ExifOrientationOf(const heif_image_handle* handle) {
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+// A box of a HEIF file: its type and its content, within the bytes given.
+struct Box {
+    QByteArray type;
+    const char* data = nullptr;
+    qsizetype size = 0;
+};
+
+std::uint32_t Be(const char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | std::uint8_t(p[i]);
+    return v;
+}
+
+// The boxes one after another in data; those that run past its end are left out.
+std::vector<Box> BoxesIn(const char* data, qsizetype size) {
+    std::vector<Box> boxes;
+    for (qsizetype at = 0; at + 8 <= size;) {
+        std::uint64_t length = Be(data + at, 4);
+        qsizetype header = 8;
+        if (length == 1 && at + 16 <= size)
+            length = std::uint64_t(Be(data + at + 8, 4)) << 32 | Be(data + at + 12, 4), header = 16;
+        else if (length == 0)
+            length = std::uint64_t(size - at);
+        if (length < std::uint64_t(header) || length > std::uint64_t(size - at))
+            break;
+        boxes.push_back({QByteArray(data + at + 4, 4), data + at + header, qsizetype(length) - header});
+        at += qsizetype(length);
+    }
+    return boxes;
+}
+
+const Box* Find(const std::vector<Box>& boxes, const char* type) {
+    for (const Box& b : boxes)
+        if (b.type == type)
+            return &b;
+    return nullptr;
+}
+
+// The EXIF orientation of what libheif applies to the item: its rotations
+// (irot) and mirrorings (imir), in the order the ipma box associates them,
+// found by walking meta's iprp box; 1 for none.
+int AppliedOrientation(const QByteArray& bytes, heif_item_id item) {
+    const std::vector<Box> top = BoxesIn(bytes.constData(), bytes.size());
+    const Box* meta = Find(top, "meta");
+    if (!meta || meta->size < 4)
         return 1;
-    std::vector<std::uint8_t> block(heif_image_handle_get_metadata_size(handle, id));
-    if (block.size() < 10 || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+    const std::vector<Box> inMeta = BoxesIn(meta->data + 4, meta->size - 4);  // after version and flags
+    const Box* iprp = Find(inMeta, "iprp");
+    if (!iprp)
         return 1;
-    // Four bytes giving the TIFF header's offset, then "Exif\0\0" where there is one.
-    const std::size_t skip = 4 + ((std::size_t(block[0]) << 24) | (block[1] << 16) | (block[2] << 8) | block[3]);
-    if (skip >= block.size())
+    const std::vector<Box> inIprp = BoxesIn(iprp->data, iprp->size);
+    const Box* ipco = Find(inIprp, "ipco");
+    if (!ipco)
         return 1;
-    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
-    exif.insert(exif.end(), block.begin() + std::ptrdiff_t(skip), block.end());
-    const int orientation = ExifOrientation(exif.data(), exif.size());
-    return orientation > 0 ? orientation : 1;
+    const std::vector<Box> properties = BoxesIn(ipco->data, ipco->size);
+    // A picture of labels, turned and mirrored as the file says, then
+    // matched against each orientation as PlaceRow turns it.
+    constexpr int W = 3, H = 2;
+    std::vector<Argb> picture = {0, 1, 2, 3, 4, 5};
+    int w = W, h = H;
+    for (const Box& ipma : inIprp) {
+        if (ipma.type != "ipma" || ipma.size < 8)
+            continue;
+        const int version = std::uint8_t(ipma.data[0]);
+        const bool wide = Be(ipma.data + 1, 3) & 1;
+        const char* p = ipma.data + 8;
+        const char* end = ipma.data + ipma.size;
+        for (std::uint32_t entries = Be(ipma.data + 4, 4); entries > 0 && p + (version < 1 ? 3 : 5) <= end; --entries) {
+            const std::uint32_t id = Be(p, version < 1 ? 2 : 4);
+            p += version < 1 ? 2 : 4;
+            const int count = std::uint8_t(*p++);
+            for (int i = 0; i < count && p + (wide ? 2 : 1) <= end; ++i) {
+                const std::uint32_t index = Be(p, wide ? 2 : 1) & (wide ? 0x7FFF : 0x7F);
+                p += wide ? 2 : 1;
+                if (id != item || index == 0 || index > properties.size() || properties[index - 1].size < 1)
+                    continue;
+                const Box& property = properties[index - 1];
+                const int value = std::uint8_t(property.data[0]);
+                std::vector<Argb> next(picture.size());
+                if (property.type == "irot") {
+                    // Quarter turns anticlockwise.
+                    for (int turn = 0; turn < (value & 3); ++turn) {
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x)
+                                next[std::size_t((w - 1 - x) * h + y)] = picture[std::size_t(y * w + x)];
+                        std::swap(w, h);
+                        picture.swap(next);
+                    }
+                } else if (property.type == "imir") {
+                    // Axis 0: top and bottom exchanged; 1: left and right.
+                    const bool leftRight = value & 1;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            next[std::size_t(y * w + x)] =
+                                picture[std::size_t(leftRight ? y * w + (w - 1 - x) : (h - 1 - y) * w + x)];
+                    picture.swap(next);
+                }
+            }
+        }
+    }
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const bool turned = orientation >= 5;
+        std::vector<Argb> placed(picture.size());
+        for (int y = 0; y < H; ++y) {
+            const Argb row[W] = {Argb(y * W), Argb(y * W + 1), Argb(y * W + 2)};
+            PlaceRow(row, y, W, H, orientation, reinterpret_cast<std::uint8_t*>(placed.data()),
+                     qsizetype(turned ? H : W) * 4);
+        }
+        if (placed == picture && (turned ? H : W) == w)
+            return orientation;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -150,7 +204,9 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     const QByteArray brand = bytes.mid(8, 4);
     photo.info.format = brand == "avif" || brand == "avis" ? QStringLiteral("AVIF") : QStringLiteral("HEIF");
     photo.info.bitDepth = bits > 0 ? bits : 8;
-    photo.info.orientation = ExifOrientationOf(primary);
+    heif_item_id id = 0;
+    photo.info.orientation =
+        heif_context_get_primary_image_ID(context.get(), &id).code == heif_error_Ok ? AppliedOrientation(bytes, id) : 1;
     photo.info.profile = ProfileOf(primary);
     photo.pixels = HugePageImage(w, h);
     const int channels = alpha ? 4 : 3;

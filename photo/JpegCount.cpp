@@ -18,6 +18,11 @@ bool CountJpeg(const std::uint8_t* data, std::size_t size, std::int32_t resoluti
         error = decoder.Error();
         return false;
     }
+    // Converted through its profile by the loader, which needs LittleCMS.
+    if (decoder.Cmyk() && !decoder.IccProfile().empty()) {
+        error = "a CMYK JPEG with a profile is converted by the full tool";
+        return false;
+    }
     const std::int32_t width = decoder.Width();
     if (std::int64_t(width) * decoder.Height() > MaxPhotoPixels) {
         error = "the picture is too large";

@@ -10,7 +10,8 @@
 // core decoding while the other counts what is decoded; no picture is kept.
 // The counts do not depend on the EXIF orientation, so none is applied.
 // False, with the decoder's reason, when the data cannot be decoded or the
-// header claims more than MaxPhotoPixels (nothing is then allocated).
+// header claims more than MaxPhotoPixels (nothing is then allocated), and
+// for a CMYK JPEG that carries a profile, which the loader converts.
 bool CountJpeg(const std::uint8_t* data, std::size_t size, std::int32_t resolution, CellCounts& counts,
                std::string& error);
 

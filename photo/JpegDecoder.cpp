@@ -15,6 +15,7 @@ namespace {
 struct ErrorManager : jpeg_error_mgr {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    JpegDecoder::Stop stop = JpegDecoder::Stop::Error;
 };
 
 extern "C" void ExitOnError(j_common_ptr info) {
@@ -25,6 +26,40 @@ extern "C" void ExitOnError(j_common_ptr info) {
 
 // Warnings (damaged data the decoder gets through) are not errors.
 extern "C" void IgnoreMessage(j_common_ptr) {}
+
+// Whether the segments from p on (just past a marker's code) run well
+// formed, each by its length, to a scan's start or the end of the image.
+bool SegmentsRunOn(int marker, const JOCTET* p, std::size_t left) {
+    while (marker != 0xDA && marker != JPEG_EOI) {
+        if ((marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) || left < 2)
+            return false;
+        const std::size_t length = std::size_t(p[0]) << 8 | p[1];
+        if (length < 2 || length + 2 > left || p[length] != 0xFF)
+            return false;
+        marker = p[length + 1];
+        p += length + 2, left -= length + 2;
+    }
+    return true;
+}
+
+// While decoding, the picture data running out is: libjpeg would go on with
+// zeros for every row the header claims, however many, so it stops here.
+// At the end of the data, or at a marker from which the file runs on well
+// formed to the next scan or its end, the file is truncated; at a marker
+// that stands in the data alone (a restart out of place, a stray segment),
+// damaged. Other warnings are got through.
+extern "C" void StopWhereTheDataEnds(j_common_ptr info, int level) {
+    auto* err = static_cast<ErrorManager*>(info->err);
+    const int code = err->msg_code;
+    if (level >= 0 || (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF))
+        return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    err->stop = code == JWRN_JPEG_EOF || SegmentsRunOn(d->unread_marker, d->src->next_input_byte, d->src->bytes_in_buffer)
+                    ? JpegDecoder::Stop::Truncated
+                    : JpegDecoder::Stop::Damaged;
+    (*info->err->format_message)(info, err->message);
+    std::longjmp(err->jump, 1);
+}
 
 // A little reader of TIFF-ordered data: reading past the end yields zeros,
 // as Qt's data stream does.
@@ -146,7 +181,8 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
         error_ = "a JPEG of " + std::to_string(info.num_components) + " components";
         return false;
     }
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    cmyk_ = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (cmyk_)
         info.out_color_space = JCS_CMYK;
     else if (info.num_components == 4) {
         error_ = "a JPEG of four components that are not CMYK";
@@ -172,10 +208,12 @@ bool JpegDecoder::Decode(const std::function<std::uint8_t*(std::int32_t y)>& row
     jpeg_decompress_struct& info = s.info;
     if (setjmp(s.err.jump)) {
         error_ = s.err.message;
+        stop_ = s.err.stop;
         return false;
     }
+    s.err.emit_message = StopWhereTheDataEnds;
     jpeg_start_decompress(&info);
-    const bool cmyk = info.out_color_space == JCS_CMYK;
+    const bool cmyk = info.out_color_space == JCS_CMYK && !keepCmyk_;
     const std::int32_t width = width_;
     constexpr int Batch = 16;
     JSAMPROW rows[Batch];

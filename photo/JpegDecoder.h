@@ -42,14 +42,26 @@ public:
     int Orientation() const { return orientation_; }
     // The ICC profile carried in the APP2 markers; empty without one.
     const std::vector<std::uint8_t>& IccProfile() const { return icc_; }
+    // Whether the picture is CMYK (or YCCK); KeepCmyk has Decode leave its
+    // rows as CMYK bytes, inverted as Adobe's files store them, for a
+    // profile to convert.
+    bool Cmyk() const { return cmyk_; }
+    void KeepCmyk() { keepCmyk_ = true; }
 
     // Decodes the rows in order: row y goes to rowAt(y) (Width() ARGB words),
     // then done(y0, y1) is told once rows y0 .. y1 - 1 are all there. Data
     // that libjpeg gets through with warnings decodes as it can; an error
-    // stops it: false, with libjpeg's message in Error().
+    // stops it: false, with libjpeg's message in Error(). So does picture
+    // data that ends before the picture does, at once, whatever size the
+    // header claims: the time and memory spent follow the data there is.
     bool Decode(const std::function<std::uint8_t*(std::int32_t y)>& rowAt,
                 const std::function<void(std::int32_t y0, std::int32_t y1)>& done);
 
+    // Why Decode stopped: libjpeg's error, the data ending early (at the
+    // end of the file, or where the file goes on to its next scan or its
+    // end), or a marker standing alone where picture data belongs.
+    enum class Stop { Error, Truncated, Damaged };
+    Stop Stopped() const { return stop_; }
     const std::string& Error() const { return error_; }
 
 private:
@@ -58,7 +70,9 @@ private:
     std::int32_t width_ = 0, height_ = 0;
     int orientation_ = 1;
     std::vector<std::uint8_t> icc_;
+    bool cmyk_ = false, keepCmyk_ = false;
     Refusal refusal_ = Refusal::None;
+    Stop stop_ = Stop::Error;
     int precision_ = 8;
     std::string error_;
 };

@@ -56,8 +56,12 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
             break;
         case JXL_DEC_COLOR_ENCODING: {
             std::size_t size = 0;
-            if (JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) == JXL_DEC_SUCCESS &&
-                size > 0) {
+            if (JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS)
+                break;
+            // The profile is stored compressed: its size is the file's claim.
+            if (size > MaxIccBytes) {
+                photo.info.profile = ColourProfile::Refused(QString(), QStringLiteral("profile too large"));
+            } else if (size > 0) {
                 QByteArray icc(qsizetype(size), Qt::Uninitialized);
                 if (JxlDecoderGetColorAsICCProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
                                                    reinterpret_cast<std::uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)

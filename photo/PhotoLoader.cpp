@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "CmykProfile.h"
 #include "Error.h"
 #include "FileWriter.h"
 #include "Files.h"
@@ -52,6 +53,13 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
     CheckPhotoSize(path, w, h);
     if (!JpegLooksComplete(data, std::size_t(bytes.size())))
         Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // A CMYK picture with its profile is converted into sRGB row by row.
+    const std::vector<std::uint8_t>& icc = decoder.IccProfile();
+    const QByteArray iccBytes(reinterpret_cast<const char*>(icc.data()), qsizetype(icc.size()));
+    std::unique_ptr<CmykToSrgb> cmyk;
+    QString cmykName, cmykProblem;
+    if (decoder.Cmyk() && !icc.empty() && (cmyk = CmykToSrgb::FromIcc(iccBytes, cmykName, cmykProblem)))
+        decoder.KeepCmyk();
     const int orientation = decoder.Orientation();
     const bool turned = orientation >= 5;
     QImage decoded = HugePageImage(turned ? h : w, turned ? w : h);
@@ -65,17 +73,31 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
                                     : reinterpret_cast<std::uint8_t*>(strip.data() + std::size_t(y % 16) * w);
         },
         [&](std::int32_t y0, std::int32_t y1) {
-            if (orientation != 1)
-                for (std::int32_t y = y0; y < y1; ++y)
-                    PlaceRow(strip.data() + std::size_t(y % 16) * w, y, w, h, orientation, bits, bytesPerLine);
+            for (std::int32_t y = y0; y < y1; ++y) {
+                auto* row = orientation == 1 ? reinterpret_cast<Argb*>(bits + y * bytesPerLine)
+                                             : strip.data() + std::size_t(y % 16) * w;
+                if (cmyk)
+                    cmyk->Convert(reinterpret_cast<std::uint8_t*>(row), w);
+                if (orientation != 1)
+                    PlaceRow(row, y, w, h, orientation, bits, bytesPerLine);
+            }
         });
+    if (!ok && decoder.Stopped() == JpegDecoder::Stop::Truncated)
+        Fail(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // Qt's reader would fill the rest of a picture of any size with grey.
+    if (!ok && decoder.Stopped() == JpegDecoder::Stop::Damaged)
+        Fail(path, QStringLiteral("the picture data is damaged (%1).").arg(QString::fromStdString(decoder.Error())));
     if (!ok)
         return false;
     photo.pixels = std::move(decoded);
     photo.info.format = QStringLiteral("JPEG");
     photo.info.orientation = orientation;
-    const std::vector<std::uint8_t>& icc = decoder.IccProfile();
-    photo.info.profile = ProfileOf(QByteArray(reinterpret_cast<const char*>(icc.data()), qsizetype(icc.size())));
+    if (cmyk)
+        photo.info.profile = ColourProfile::ConvertedFrom(cmykName);
+    else if (decoder.Cmyk() && !icc.empty())
+        photo.info.profile = ColourProfile::Refused(cmykName, cmykProblem);
+    else
+        photo.info.profile = ProfileOf(iccBytes);
     return true;
 }
 
@@ -102,6 +124,10 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
     }
     if (b.startsWith("FUJIFILMCCD-RAW") || IsRawName(path))
         return PhotoFamily::Raw;
+    // Classic TIFF and BigTIFF, in either byte order.
+    if (b.startsWith(QByteArray("II*\0", 4)) || b.startsWith(QByteArray("MM\0*", 4)) ||
+        b.startsWith(QByteArray("II+\0", 4)) || b.startsWith(QByteArray("MM\0+", 4)))
+        return PhotoFamily::Tiff;
     return PhotoFamily::Other;
 }
 
@@ -166,6 +192,8 @@ Photo DecodeBytes(const QString& path, const QByteArray& bytes) {
         return ReadJpegXl(path, bytes);
     case PhotoFamily::Raw:
         return ReadRaw(path, bytes);
+    case PhotoFamily::Tiff:
+        return ReadTiff(path, bytes);
     case PhotoFamily::Other:
         break;
     }
@@ -186,7 +214,7 @@ Photo DecodePhoto(const QString& path) {
     std::unique_ptr<HugePageBuffer> file;
     std::size_t size = 0;
     QString reason;
-    if (!ReadRegularFile(path, file, size, reason))
+    if (!ReadRegularFile(path, file, size, reason, MaxPhotoFileBytes))
         Fail(path, reason + QLatin1Char('.'));
     return DecodePhotoData(path, QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size)));
 }

@@ -25,6 +25,13 @@ struct Photo {
     PhotoInfo info;
 };
 
+// The most a photo file is read: a picture of MaxPhotoPixels stored
+// uncompressed at 16 bits a sample with alpha, 8 bytes a pixel (4 GiB), the
+// widest any reader takes (Qt's are given that much memory: a float TIFF
+// that fits it is no larger), and 64 MiB for its metadata; compressed
+// formats take less.
+inline constexpr std::size_t MaxPhotoFileBytes = std::size_t(MaxPhotoPixels) * 8 + (std::size_t(64) << 20);
+
 // Decodes a photo file of any format the program reads (JPEG, PNG, BMP, GIF,
 // WebP, TIFF, HEIF and AVIF, JPEG XL, camera RAW), with its colour profile.
 // Samples of more than 8 bits are rounded to 8: v * 255 / max, to nearest.
@@ -40,6 +47,11 @@ Photo DecodePhotoData(const QString& path, const QByteArray& bytes);
 // False when a JPEG stream ends before its end-of-image marker. Data that is
 // not a JPEG, or whose structure is unusual, is left to the decoder (true).
 bool JpegLooksComplete(const QByteArray& data);
+// The same for BMP, by the rows the header claims against the data there is
+// (RLE walked to its end-of-bitmap), and for GIF, by the first picture's
+// data blocks walked to their terminator.
+bool BmpLooksComplete(const QByteArray& data);
+bool GifLooksComplete(const QByteArray& data);
 
 PixelView ViewOf(const QImage& argb32);
 

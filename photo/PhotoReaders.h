@@ -1,13 +1,15 @@
 #pragma once
 // The readers behind DecodePhoto, one a format family, and what they share.
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
 
 #include "PhotoLoader.h"
 
-enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Other };
+enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Tiff, Other };
 
 // Which reader takes the file: by its first bytes, and for camera RAW files
 // that look like TIFF by their ending too.
@@ -31,9 +33,23 @@ constexpr std::uint32_t To8Bits(std::uint32_t v, std::uint32_t max) { return (v 
 // is wrong with it).
 bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo);
 Photo ReadWithQt(const QString& path, const QByteArray& bytes);
+Photo ReadTiff(const QString& path, const QByteArray& bytes);
 Photo ReadHeif(const QString& path, const QByteArray& bytes);
 Photo ReadJpegXl(const QString& path, const QByteArray& bytes);
 Photo ReadRaw(const QString& path, const QByteArray& bytes);
 
 // The profile of an ICC profile's bytes, or none for no bytes.
 std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc);
+
+// A PNG's colours: its ICC profile (iCCP, inflated to at most MaxIccBytes),
+// or sRGB (sRGB), or what its gamma and chromaticities (gAMA and cHRM
+// together) make, in that order of precedence; untagged otherwise. Null for
+// data that is not a PNG.
+std::shared_ptr<const ColourProfile> PngProfile(const QByteArray& bytes);
+// The profile that colour code points (ITU-T H.273: primaries, transfer)
+// name, the primaries also given as CIE xy (red, green, blue, white); the
+// high dynamic range curves (PQ, HLG) and unknown ones are refused by name,
+// unspecified primaries are untagged.
+std::shared_ptr<const ColourProfile> ProfileOfCicp(int primaries, int transfer, const std::array<double, 8>& xy);
+// The ICC profile of a WebP file's ICCP chunk; empty without one.
+QByteArray WebpIcc(const QByteArray& bytes);

@@ -1,5 +1,5 @@
-// PNG, BMP, GIF, WebP and TIFF through Qt's readers, and a JPEG that the
-// direct path leaves to them.
+// PNG, BMP, GIF and WebP through Qt's readers, and the TIFFs and JPEGs that
+// their own readers leave to them.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -16,58 +16,6 @@
 #include "PhotoReaders.h"
 
 namespace {
-
-std::uint32_t BigEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
-}
-
-// A PNG's colours: its ICC profile (iCCP), or sRGB (sRGB), or what its
-// gamma and chromaticities (gAMA and cHRM together) make, in that order of
-// precedence; untagged otherwise. Null for data that is not a PNG.
-std::shared_ptr<const ColourProfile> PngProfile(const QByteArray& b) {
-    if (!b.startsWith("\x89PNG\r\n\x1A\n"))
-        return nullptr;
-    QByteArray icc;
-    bool srgb = false, chromaticities = false;
-    double gamma = 0;
-    std::array<double, 8> xy{};  // red, green, blue, white
-    for (qsizetype at = 8; at + 12 <= b.size();) {
-        const std::uint32_t length = BigEndian32(b.constData() + at);
-        const QByteArray type = b.mid(at + 4, 4);
-        if (type == "IDAT" || type == "IEND" || length > std::uint32_t(b.size() - at - 12))
-            break;
-        const char* data = b.constData() + at + 8;
-        if (type == "iCCP") {
-            const qsizetype name = QByteArray::fromRawData(data, length).indexOf('\0');
-            if (name >= 0 && name + 2 <= qsizetype(length)) {
-                // zlib's stream, after a guess of its size as qUncompress wants it.
-                QByteArray packed("\x00\x01\x00\x00", 4);
-                packed.append(data + name + 2, qsizetype(length) - name - 2);
-                icc = qUncompress(packed);
-            }
-        } else if (type == "sRGB") {
-            srgb = true;
-        } else if (type == "gAMA" && length == 4) {
-            gamma = BigEndian32(data) / 100000.0;
-        } else if (type == "cHRM" && length == 32) {
-            // White, red, green, blue in the file; red, green, blue, white here.
-            for (int i = 0; i < 8; ++i)
-                xy[(i + 6) % 8] = BigEndian32(data + 4 * i) / 100000.0;
-            chromaticities = true;
-        }
-        at += 12 + qsizetype(length);
-    }
-    if (!icc.isEmpty())
-        return ColourProfile::FromIcc(icc);
-    if (srgb)
-        return ColourProfile::FromIcc(IccFromPrimaries({0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290},
-                                                       Transfer::Srgb, 0, QStringLiteral("sRGB")));
-    if (gamma > 0 && chromaticities)
-        return ColourProfile::FromIcc(
-            IccFromPrimaries(xy, Transfer::Gamma, 1 / gamma, QStringLiteral("PNG gamma and chromaticities")));
-    return ColourProfile::Untagged();
-}
 
 // The EXIF orientation of a transformation Qt's reader applies.
 int OrientationOf(QImageIOHandler::Transformations t) {
@@ -111,7 +59,7 @@ QImage ToEightBits(QImage wide) {
 
 Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     // Our own limit is the one that counts; Qt's would refuse at 256 MB.
-    QImageReader::setAllocationLimit(int(MaxPhotoPixels * 8 / (1 << 20)) + 64);
+    QImageReader::setAllocationLimit(int(MaxPhotoFileBytes >> 20));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -131,7 +79,8 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     if (header.isValid())
         CheckPhotoSize(path, header.width(), header.height());
     const QByteArray format = reader.format();
-    if ((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes))
+    if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
+        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)))
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
 
     Photo photo;
@@ -165,8 +114,12 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     }
     CheckPhotoSize(path, image.width(), image.height());
     photo.info.orientation = OrientationOf(reader.transformation());
-    const std::shared_ptr<const ColourProfile> png = PngProfile(bytes);
-    photo.info.profile = png ? png : ProfileOf(image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray());
+    // The file's own profile bytes go to LittleCMS: Qt drops those it cannot parse, unnamed.
+    std::shared_ptr<const ColourProfile> profile = PngProfile(bytes);
+    if (!profile && format == "webp")
+        profile = ProfileOf(WebpIcc(bytes));
+    photo.info.profile = profile ? profile
+                                 : ProfileOf(image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray());
     if (IsSixteenBit(image.format()))
         image = ToEightBits(std::move(image));
     else if (image.format() != QImage::Format_ARGB32)

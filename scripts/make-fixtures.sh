@@ -28,13 +28,27 @@ heif-enc -b 10 -q 90 "$src/source16.png" -o "$out/ten-bit.heic"
 avifenc -l "$src/source.png" "$out/lossless.avif" >/dev/null
 avifenc -l --cicp 12/13/0 "$src/source.png" "$out/p3-nclx.avif" >/dev/null
 avifenc -l --icc "$src/adobe-rgb.icc" "$src/source.png" "$out/adobe-icc.avif" >/dev/null
-# JPEG XL: lossless at 8 and 16 bits, and a JPEG turned by its EXIF carried over.
+# Turned by their own boxes: a quarter turn anticlockwise (irot), mirrored
+# each way (imir), both; an EXIF orientation of 6 that avifenc turns by irot,
+# and one that heif-enc keeps as a record only.
+avifenc -l --irot 1 "$src/source.png" "$out/irot-1.avif" >/dev/null
+avifenc -l --imir 0 "$src/source.png" "$out/imir-0.avif" >/dev/null
+avifenc -l --imir 1 "$src/source.png" "$out/imir-1.avif" >/dev/null
+avifenc -l --irot 1 --imir 0 "$src/source.png" "$out/irot-1-imir-0.avif" >/dev/null
+printf 'MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00' >"$src/exif-6.bin"
+avifenc -l --exif "$src/exif-6.bin" "$src/source.png" "$out/exif-6.avif" >/dev/null
+heif-enc -L -p chroma=444 --matrix_coefficients=0 "$src/oriented.jpg" -o "$out/exif-6.heic"
+# JPEG XL: lossless at 8 and 16 bits and in grey (which carries a grey profile),
+# and a JPEG turned by its EXIF carried over.
 cjxl "$src/source.png" "$out/lossless.jxl" -d 0 >/dev/null 2>&1
+cjxl "$src/grey.png" "$out/grey.jxl" -d 0 >/dev/null 2>&1
 cjxl "$src/source16.png" "$out/sixteen-bit.jxl" -d 0 >/dev/null 2>&1
 cjxl "$src/oriented.jpg" "$out/oriented.jxl" >/dev/null 2>&1
 
 # What each library's own tool decodes them to.
-for f in lossy lossless ten-bit; do heif-convert "$out/$f.heic" "$out/$f.heic.png" >/dev/null; done
+for f in lossy lossless ten-bit exif-6; do heif-convert "$out/$f.heic" "$out/$f.heic.png" >/dev/null; done
+# heif-convert applies the boxes' turns, as libheif does for the program.
+for f in irot-1 imir-0 imir-1 irot-1-imir-0 exif-6; do heif-convert "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
 for f in lossless p3-nclx adobe-icc; do avifdec "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
-for f in lossless sixteen-bit oriented; do djxl "$out/$f.jxl" "$out/$f.jxl.png" >/dev/null 2>&1; done
+for f in lossless sixteen-bit oriented grey; do djxl "$out/$f.jxl" "$out/$f.jxl.png" >/dev/null 2>&1; done
 ls -l "$out"

@@ -1,7 +1,7 @@
 // Writes what scripts/make-fixtures.sh hands to Debian's encoders: a small
-// picture of known colours at 8 and 16 bits, a JPEG of it turned by its EXIF
-// orientation, and ICC profiles made with LittleCMS from published
-// primaries.
+// picture of known colours at 8 and 16 bits and in grey, a JPEG of it
+// turned by its EXIF orientation, and ICC profiles made with LittleCMS from
+// published primaries.
 //   make_fixtures FOLDER
 #include <cstdio>
 
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     const QImage wide = Picture16();
     const QImage narrow = wide.convertToFormat(QImage::Format_RGB32);
-    bool ok = wide.save(folder + "source16.png") && narrow.save(folder + "source.png");
+    bool ok = wide.save(folder + "source16.png") && narrow.save(folder + "source.png") &&
+              narrow.convertToFormat(QImage::Format_Grayscale8).save(folder + "grey.png");
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     ok = ok && buffer.open(QIODevice::WriteOnly) && narrow.save(&buffer, "jpg", 95);

@@ -81,6 +81,14 @@ std::shared_ptr<const ColourProfile> ColourProfile::Srgb() {
     return srgb;
 }
 
+std::shared_ptr<const ColourProfile> ColourProfile::ConvertedFrom(const QString& description) {
+    std::shared_ptr<ColourProfile> profile(new ColourProfile());
+    profile->kind_ = Kind::Srgb;
+    profile->converted_ = true;
+    profile->description_ = description;
+    return profile;
+}
+
 std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& description, const QString& why) {
     std::shared_ptr<ColourProfile> profile(new ColourProfile());
     profile->kind_ = Kind::Unusable;
@@ -90,6 +98,8 @@ std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& descr
 }
 
 std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(const QByteArray& icc) {
+    if (std::size_t(icc.size()) > MaxIccBytes)
+        return Refused(QString(), QStringLiteral("profile too large"));
     std::shared_ptr<ColourProfile> profile(new ColourProfile());
     profile->icc_ = icc;
     profile->identity_ = std::hash<std::string_view>()(Bytes(icc)) | 1;
@@ -110,21 +120,60 @@ void ColourProfile::Prepare(void* handle) {
     char text[256] = {};
     if (cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text) > 0)
         description_ = QString::fromLatin1(text).trimmed();
-    if (cmsGetColorSpace(p) != cmsSigRgbData) {
+    grey_ = cmsGetColorSpace(p) == cmsSigGrayData;
+    if (cmsGetColorSpace(p) != cmsSigRgbData && !grey_) {
         kind_ = Kind::Unusable;
         problem_ = QStringLiteral("not an RGB profile");
         return;
     }
     cmsHPROFILE xyz = cmsCreateXYZProfile();
-    toXyz_ = cmsCreateTransform(p, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    toXyz_ = cmsCreateTransform(p, grey_ ? TYPE_GRAY_8 : TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                cmsFLAGS_NOCACHE);
     cmsCloseProfile(xyz);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    toSrgb_ = cmsCreateTransform(p, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
-                                 cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    toSrgb_ = grey_ ? cmsCreateTransform(p, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                    : cmsCreateTransform(p, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
     cmsCloseProfile(srgb);
     if (!toXyz_ || !toSrgb_) {
         kind_ = Kind::Unusable;
         problem_ = QStringLiteral("profile cannot be used");
+        return;
+    }
+    // The greys, and the same numbers in sRGB's own profile.
+    std::vector<std::uint8_t> levels(grey_ ? 256 : 3 * 256);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = std::uint8_t(grey_ ? i : i / 3);
+    greys_.resize(3 * 256);
+    Transform(toXyz_, levels.data(), 256, greys_.data());
+    cmsHPROFILE reference = cmsCreate_sRGBProfile();
+    xyz = cmsCreateXYZProfile();
+    void* srgbToXyz = cmsCreateTransform(reference, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOCACHE);
+    cmsCloseProfile(reference);
+    cmsCloseProfile(xyz);
+    auto inSrgb = [&](const std::vector<std::uint8_t>& rgb) {
+        std::vector<double> out(rgb.size());
+        Transform(srgbToXyz, rgb.data(), int(rgb.size() / 3), out.data());
+        return out;
+    };
+    // Versions of sRGB differ by the precision of their curves, far below a step of 8 bits.
+    constexpr double SameAsSrgb = 0.002;
+    if (grey_) {
+        std::uint8_t shown[3 * 256];
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(toSrgb_), levels.data(), shown, 256);
+        for (int v = 0; v < 256; ++v)
+            shownGrey_[std::size_t(v)] = shown[3 * v + 1];
+        PlaceGreys();
+        std::vector<std::uint8_t> rgb(3 * 256);
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = std::uint8_t(i / 3);
+        const std::vector<double> theirs = inSrgb(rgb);
+        double fromSrgb = 0;
+        for (std::size_t i = 0; i < theirs.size(); ++i)
+            fromSrgb = std::max(fromSrgb, std::abs(greys_[i] - theirs[i]));
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(srgbToXyz));
+        kind_ = fromSrgb < SameAsSrgb ? Kind::Srgb : Kind::Managed;
         return;
     }
     // Each channel alone, and black.
@@ -139,15 +188,9 @@ void ColourProfile::Prepare(void* handle) {
     // Compared on the probes: with sRGB's own profile, and with the sum of the channels.
     const std::vector<std::uint8_t> probes = Probes();
     const int count = int(probes.size() / 3);
-    std::vector<double> mine(probes.size()), theirs(probes.size());
+    std::vector<double> mine(probes.size());
     Transform(toXyz_, probes.data(), count, mine.data());
-    cmsHPROFILE reference = cmsCreate_sRGBProfile();
-    xyz = cmsCreateXYZProfile();
-    void* srgbToXyz = cmsCreateTransform(reference, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_NOCACHE);
-    cmsCloseProfile(reference);
-    cmsCloseProfile(xyz);
-    Transform(srgbToXyz, probes.data(), count, theirs.data());
+    const std::vector<double> theirs = inSrgb(probes);
     cmsDeleteTransform(static_cast<cmsHTRANSFORM>(srgbToXyz));
     double fromSrgb = 0, fromSum = 0;
     for (int i = 0; i < count; ++i)
@@ -157,9 +200,24 @@ void ColourProfile::Prepare(void* handle) {
             fromSrgb = std::max(fromSrgb, std::abs(mine[3 * i + k] - theirs[3 * i + k]));
             fromSum = std::max(fromSum, std::abs(mine[3 * i + k] - sum));
         }
-    // Versions of sRGB differ by the precision of their curves, far below a step of 8 bits.
-    kind_ = fromSrgb < 0.002 ? Kind::Srgb : Kind::Managed;
+    kind_ = fromSrgb < SameAsSrgb ? Kind::Srgb : Kind::Managed;
     additive_ = fromSum < 1e-6;
+    PlaceGreys();
+}
+
+void ColourProfile::PlaceGreys() {
+    // CIELAB's a and b (D65) of a colour.
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const double white = greys_[3 * 255 + 1];
+    for (int v = 0; v < 256 && white > 0; ++v) {
+        double* c = greys_.data() + 3 * v;
+        const double fy = f(c[1] / 1.0000001), a = 500 * (f(c[0] / 0.95047) - fy), b = 200 * (fy - f(c[2] / 1.08883));
+        if (std::abs(a) >= 0.05 || std::abs(b) >= 0.05)
+            continue;
+        // The white the colour spaces divide by, so that a and b come out zero.
+        const double t = c[1] / white;
+        c[0] = 0.95047 * t, c[1] = 1.0000001 * t, c[2] = 1.08883 * t;
+    }
 }
 
 ColourProfile::~ColourProfile() {
@@ -177,6 +235,9 @@ QString ColourProfile::StatusText() const {
         return QStringLiteral("%1%2: sRGB assumed")
             .arg(description_.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(description_), problem_);
     case Kind::Srgb:
+        if (converted_)
+            return description_.isEmpty() ? QStringLiteral("CMYK converted to sRGB by its profile")
+                                          : QStringLiteral("\"%1\": CMYK converted to sRGB").arg(description_);
         // A profile made by a decoder may carry a code for a name.
         return description_.contains(QLatin1String("sRGB"), Qt::CaseInsensitive) ? description_ : QStringLiteral("sRGB");
     case Kind::Managed:
@@ -185,7 +246,19 @@ QString ColourProfile::StatusText() const {
     return description_.isEmpty() ? QStringLiteral("profile without a name") : description_;
 }
 
+namespace {
+
+// The grey a grey profile takes a colour for: its luma, BT.709's weights in 256ths.
+inline int Luma(int r, int g, int b) { return (54 * r + 183 * g + 19 * b + 128) >> 8; }
+
+}  // namespace
+
 void ColourProfile::XyzRow(int r, int g, double* xyz) const {
+    if (grey_) {
+        for (int b = 0; b < 256; ++b)
+            std::copy_n(greys_.data() + 3 * Luma(r, g, b), 3, xyz + 3 * b);
+        return;
+    }
     if (additive_) {
         const double* R = channel_[0].data() + 3 * r;
         const double* G = channel_[1].data() + 3 * g;
@@ -195,15 +268,22 @@ void ColourProfile::XyzRow(int r, int g, double* xyz) const {
             for (int k = 0; k < 3; ++k)
                 xyz[3 * b + k] = R[k] + G[k] + B[k] - 2 * black[k];
         }
-        return;
+    } else {
+        std::uint8_t rgb[3 * 256];
+        for (int b = 0; b < 256; ++b)
+            rgb[3 * b] = std::uint8_t(r), rgb[3 * b + 1] = std::uint8_t(g), rgb[3 * b + 2] = std::uint8_t(b);
+        Transform(toXyz_, rgb, 256, xyz);
     }
-    std::uint8_t rgb[3 * 256];
-    for (int b = 0; b < 256; ++b)
-        rgb[3 * b] = std::uint8_t(r), rgb[3 * b + 1] = std::uint8_t(g), rgb[3 * b + 2] = std::uint8_t(b);
-    Transform(toXyz_, rgb, 256, xyz);
+    if (r == g)
+        std::copy_n(greys_.data() + 3 * r, 3, xyz + 3 * r);
 }
 
 void ColourProfile::SrgbRow(int r, int g, std::uint8_t* rgb) const {
+    if (grey_) {
+        for (int b = 0; b < 256; ++b)
+            std::fill_n(rgb + 3 * b, 3, shownGrey_[std::size_t(Luma(r, g, b))]);
+        return;
+    }
     Argb in[256], out[256];
     for (int b = 0; b < 256; ++b)
         in[b] = 0xFF000000u | Argb(r) << 16 | Argb(g) << 8 | Argb(b);
@@ -216,6 +296,18 @@ void ColourProfile::ToSrgb(const PixelView& in, std::uint8_t* out, std::ptrdiff_
     if (!in.hasPixels() || !toSrgb_)
         return;
     ForRowBands(in.height, PixelTotal(in.width, in.height), [&](std::int32_t y0, std::int32_t y1) {
+        if (grey_) {
+            for (std::int32_t y = y0; y < y1; ++y) {
+                const auto* from = reinterpret_cast<const Argb*>(in.row(y));
+                auto* to = reinterpret_cast<Argb*>(out + y * outBytesPerLine);
+                for (std::int32_t x = 0; x < in.width; ++x) {
+                    const Argb p = from[x];
+                    const Argb v = shownGrey_[std::size_t(Luma(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)))];
+                    to[x] = (p & 0xFF000000u) | v << 16 | v << 8 | v;
+                }
+            }
+            return;
+        }
         cmsDoTransformLineStride(static_cast<cmsHTRANSFORM>(toSrgb_), in.row(y0), out + y0 * outBytesPerLine,
                                  cmsUInt32Number(in.width), cmsUInt32Number(y1 - y0),
                                  cmsUInt32Number(in.bytesPerLine), cmsUInt32Number(outBytesPerLine), 0, 0);
@@ -229,11 +321,24 @@ QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, 
     cmsToneCurve* curve = nullptr;
     if (transfer == Transfer::Gamma) {
         curve = cmsBuildGamma(nullptr, gamma);
+    } else if (transfer == Transfer::Log100 || transfer == Transfer::Log316) {
+        // Y = 10^(range (X - 1)), black below the range's end.
+        const double range = transfer == Transfer::Log100 ? 2.0 : 2.5;
+        std::vector<float> table(4096);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double x = double(i) / double(table.size() - 1);
+            table[i] = x > 0 ? float(std::pow(10.0, range * (x - 1))) : 0.0f;
+        }
+        curve = cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(table.size()), table.data());
     } else {
         // Y = (a X + b)^g above the break d, c X below it.
         const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
         const double bt709[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
-        curve = cmsBuildParametricToneCurve(nullptr, 4, transfer == Transfer::Srgb ? srgb : bt709);
+        const double smpte240[5] = {1 / 0.45, 1 / 1.1115, 0.1115 / 1.1115, 1 / 4.0, 0.0913};
+        curve = cmsBuildParametricToneCurve(nullptr, 4,
+                                            transfer == Transfer::Srgb    ? srgb
+                                            : transfer == Transfer::Bt709 ? bt709
+                                                                          : smpte240);
     }
     if (!curve)
         return QByteArray();

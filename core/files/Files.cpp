@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,14 +158,29 @@ int OpenRegular(const QString& path, std::size_t& size, QString& reason) {
     return fd;
 }
 
-// Reads what the file holds into memory that grow(size) gives (called again
-// with a larger size when the file grew meanwhile); the bytes read, or -1.
-qsizetype ReadAll(int fd, std::size_t expected, const std::function<char*(std::size_t)>& grow, QString& reason) {
-    std::size_t capacity = expected, done = 0;
+// Reads what the file holds, at most limit bytes, into memory that
+// grow(size) gives, called again with a larger size (the bytes so far kept)
+// when the file gives more than its size said; the bytes read, or -1.
+qsizetype ReadAll(int fd, std::size_t expected, std::size_t limit, const std::function<char*(std::size_t)>& grow,
+                  QString& reason) {
+    auto tooLarge = [&] {
+        reason = QStringLiteral("it holds more than %1 MiB").arg(qint64(limit >> 20));
+        return -1;
+    };
+    if (expected > limit)
+        return tooLarge();
+    // Room past the size said, so that the end is found without growing,
+    // and past the limit in a page, as /proc's files want whole entries.
+    const std::size_t most = limit + 4096;
+    std::size_t capacity = std::min(std::max<std::size_t>(expected + 1, 65536), most), done = 0;
     char* data = grow(capacity);
     while (true) {
-        if (done == capacity)
-            data = grow(capacity += 65536);
+        if (done == capacity) {
+            if (done > limit)
+                return tooLarge();
+            // Doubling: a file that says nothing of its size is copied a few times, not once per step.
+            data = grow(capacity = std::min(capacity * 2, most));
+        }
         const ssize_t n = ::read(fd, data + done, capacity - done);
         if (n < 0 && errno == EINTR)
             continue;
@@ -172,7 +189,7 @@ qsizetype ReadAll(int fd, std::size_t expected, const std::function<char*(std::s
             return -1;
         }
         if (n == 0)
-            return qsizetype(done);
+            return done > limit ? tooLarge() : qsizetype(done);
         done += std::size_t(n);
     }
 }
@@ -180,14 +197,15 @@ qsizetype ReadAll(int fd, std::size_t expected, const std::function<char*(std::s
 }  // namespace
 
 // Opens, reads and closes; the bytes read, or -1 with the reason.
-static qsizetype ReadRegular(const QString& path, const std::function<char*(std::size_t)>& grow, QString& reason) {
+static qsizetype ReadRegular(const QString& path, std::size_t limit, const std::function<char*(std::size_t)>& grow,
+                             QString& reason) {
     std::size_t size = 0;
     const int fd = OpenRegular(path, size, reason);
     if (fd < 0)
         return -1;
     qsizetype read = -1;
     try {
-        read = ReadAll(fd, size, grow, reason);
+        read = ReadAll(fd, size, limit, grow, reason);
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(size));
     }
@@ -195,9 +213,9 @@ static qsizetype ReadRegular(const QString& path, const std::function<char*(std:
     return read;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason) {
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason, std::size_t limit) {
     const qsizetype read = ReadRegular(
-        path,
+        path, limit,
         [&](std::size_t capacity) {
             bytes.resize(qsizetype(capacity));
             return bytes.data();
@@ -208,21 +226,54 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason) {
 }
 
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
-                     QString& reason) {
-    std::size_t capacityNow = 0;
+                     QString& reason, std::size_t limit) {
+    // The size the file says, in huge pages. One that gives more (a file of
+    // /proc, a file growing) goes on in address space reserved up to the
+    // limit, taken only as it is written and never moved, then into a buffer
+    // of its size; where no such room can be had, in buffers twice as large.
+    void* reserved = MAP_FAILED;
+    const std::size_t reservedBytes = limit + 4096;
+    std::size_t held = 0;
     const qsizetype read = ReadRegular(
-        path,
+        path, limit,
         [&](std::size_t capacity) {
-            auto larger = std::make_unique<HugePageBuffer>(capacity);
-            if (buffer)
-                std::memcpy(larger->data, buffer->data, capacityNow);
-            buffer = std::move(larger);
-            capacityNow = capacity;
-            return reinterpret_cast<char*>(buffer->data);
+            if (reserved == MAP_FAILED && buffer)
+                reserved = ::mmap(nullptr, reservedBytes, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            char* data;
+            if (reserved != MAP_FAILED) {
+                if (buffer) {
+                    ::madvise(reserved, reservedBytes, MADV_HUGEPAGE);
+                    std::memcpy(reserved, buffer->data, held);
+                    buffer.reset();
+                }
+                data = static_cast<char*>(reserved);
+            } else {
+                auto larger = std::make_unique<HugePageBuffer>(capacity);
+                if (buffer)
+                    std::memcpy(larger->data, buffer->data, held);
+                buffer = std::move(larger);
+                data = reinterpret_cast<char*>(buffer->data);
+            }
+            held = capacity;
+            return data;
         },
         reason);
-    if (read < 0)
+    qsizetype kept = read;
+    if (reserved != MAP_FAILED) {
+        try {
+            if (read >= 0) {
+                buffer = std::make_unique<HugePageBuffer>(std::size_t(read));
+                std::memcpy(buffer->data, reserved, std::size_t(read));
+            }
+        } catch (const std::bad_alloc&) {
+            reason = QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(read));
+            kept = -1;
+        }
+        ::munmap(reserved, reservedBytes);
+    }
+    if (kept < 0)
         buffer.reset();
-    size = std::size_t(std::max<qsizetype>(read, 0));
-    return read >= 0;
+    size = std::size_t(std::max<qsizetype>(kept, 0));
+    return kept >= 0;
 }

@@ -19,11 +19,16 @@ enum class FileKind { Missing, Regular, Folder, Other };
 FileKind KindOf(const QString& path);
 inline bool IsRegularFile(const QString& path) { return KindOf(path) == FileKind::Regular; }
 
+// No limit on what a file may hold.
+inline constexpr std::size_t AnySize = ~std::size_t(0) >> 1;
+
 // Reads a whole regular file. Anything else (a device, a pipe) is refused
-// before it is opened for reading, so nothing blocks or runs without end.
-// False with the reason, a phrase in lower case ("the file does not exist"),
-// when it cannot.
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason);
+// before it is opened for reading, so nothing blocks or runs without end; a
+// file of more than limit bytes (by its size, or by what it goes on giving:
+// files of /proc tell size 0 and may never end) is refused too. False with
+// the reason, a phrase in lower case ("the file does not exist"), when it
+// cannot.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason, std::size_t limit = AnySize);
 // The same into memory of huge pages, for files of megabytes.
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
-                     QString& reason);
+                     QString& reason, std::size_t limit = AnySize);

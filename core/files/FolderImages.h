@@ -10,14 +10,20 @@ QString FolderOf(const QString& path);
 // or every format the program reads.
 enum class PhotoNames { Described, Every };
 
-// The endings of camera RAW files, in capitals.
+// The endings of camera RAW files LibRaw reads, in capitals: ".RAW" is
+// Panasonic's, Leica's and Contax's; the others are of one maker each.
 inline const QStringList RawEndings = {
-    QStringLiteral(".3FR"), QStringLiteral(".ARW"), QStringLiteral(".CR2"), QStringLiteral(".CR3"),
-    QStringLiteral(".CRW"), QStringLiteral(".DCR"), QStringLiteral(".DNG"), QStringLiteral(".ERF"),
-    QStringLiteral(".IIQ"), QStringLiteral(".KDC"), QStringLiteral(".MRW"), QStringLiteral(".NEF"),
-    QStringLiteral(".NRW"), QStringLiteral(".ORF"), QStringLiteral(".PEF"), QStringLiteral(".RAF"),
-    QStringLiteral(".RW2"), QStringLiteral(".RWL"), QStringLiteral(".SR2"), QStringLiteral(".SRF"),
-    QStringLiteral(".SRW"), QStringLiteral(".X3F")};
+    QStringLiteral(".3FR"), QStringLiteral(".ARI"), QStringLiteral(".ARW"), QStringLiteral(".BAY"),
+    QStringLiteral(".CAP"), QStringLiteral(".CR2"), QStringLiteral(".CR3"), QStringLiteral(".CRW"),
+    QStringLiteral(".DCR"), QStringLiteral(".DCS"), QStringLiteral(".DNG"), QStringLiteral(".DRF"),
+    QStringLiteral(".ERF"), QStringLiteral(".FFF"), QStringLiteral(".IIQ"), QStringLiteral(".K25"),
+    QStringLiteral(".KC2"), QStringLiteral(".KDC"), QStringLiteral(".MDC"), QStringLiteral(".MEF"),
+    QStringLiteral(".MFW"), QStringLiteral(".MOS"), QStringLiteral(".MRW"), QStringLiteral(".NEF"),
+    QStringLiteral(".NRW"), QStringLiteral(".ORF"), QStringLiteral(".ORI"), QStringLiteral(".PEF"),
+    QStringLiteral(".PTX"), QStringLiteral(".PXN"), QStringLiteral(".QTK"), QStringLiteral(".RAF"),
+    QStringLiteral(".RAW"), QStringLiteral(".RDC"), QStringLiteral(".RW2"), QStringLiteral(".RWL"),
+    QStringLiteral(".SR2"), QStringLiteral(".SRF"), QStringLiteral(".SRW"), QStringLiteral(".STI"),
+    QStringLiteral(".X3F")};
 // The endings of the other formats read beyond the five described ones.
 inline const QStringList MoreEndings = {QStringLiteral(".TIF"),  QStringLiteral(".TIFF"), QStringLiteral(".WEBP"),
                                         QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".HIF"),

@@ -17,6 +17,7 @@
 #include "CliRun.h"
 #include "ColorSpace.h"
 #include "ColorGrid.h"
+#include "IccFiles.h"
 #include "JpegFiles.h"
 #include "PhotoLoader.h"
 #include "PhotoFiles.h"
@@ -358,6 +359,27 @@ TEST(Cli, TheGridOfAJpegIsTheWholeToolsGrid) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("could not be written"));
+}
+
+// A CMYK JPEG with its profile is counted as its converted sRGB on the fast
+// road as on the whole tool's, and info says what was done; without the
+// profile the plain formula's grid stays.
+TEST(Cli, ACmykJpegWithItsProfileIsCountedConverted) {
+    QTemporaryDir dir;
+    jpegfiles::Encoding cmyk{jpegfiles::Colours::Cmyk, 1, 1, false, 0, 90, iccfiles::Cmyk(QStringLiteral("Test press"))};
+    const QString tagged = dir.filePath("tagged.jpg"), plain = dir.filePath("plain.jpg");
+    const QImage picture = jpegfiles::PhotoLike(61, 37);
+    ASSERT_TRUE(photofiles::Write(tagged, jpegfiles::Encode(picture, cmyk)));
+    cmyk.icc.clear();
+    ASSERT_TRUE(photofiles::Write(plain, jpegfiles::Encode(picture, cmyk)));
+    const CliRun fast = Cli({"grid", tagged, "--resolution", "20"});
+    EXPECT_EQ(fast.exitCode, 0) << fast.err.toStdString();
+    EXPECT_GT(fast.out.count('\n'), 10);
+    EXPECT_EQ(fast.out, Cli({"grid", tagged, "--resolution", "20", "--region", "0,0,61,37"}).out);
+    EXPECT_NE(fast.out, Cli({"grid", plain, "--resolution", "20"}).out);
+    EXPECT_EQ(Cli({"grid", plain, "--resolution", "20"}).out, Cli({"grid", plain, "--resolution", "20", "--region", "0,0,61,37"}).out);
+    EXPECT_TRUE(Cli({"info", tagged}).out.endsWith("profile: \"Test press\": CMYK converted to sRGB\n"));
+    EXPECT_TRUE(Cli({"info", plain}).out.endsWith("profile: no profile: sRGB assumed\n"));
 }
 
 // Each colour space's grid counts each pixel's cell; the columns are named

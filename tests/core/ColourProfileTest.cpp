@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include <QFile>
+#include <QImage>
 
 #include <lcms2.h>
 
+#include "ColorCount.h"
 #include "ColourProfile.h"
+#include "Comparison.h"
+#include "IccFiles.h"
 #include "QtPrinters.h"
 
 namespace {
@@ -100,4 +104,103 @@ TEST(ColourProfile, PhotosAreShownInSrgb) {
     EXPECT_NEAR(int((out[0] >> 8) & 0xFF), 124, 2);
     EXPECT_NEAR(int(out[0] & 0xFF), 47, 2);
     EXPECT_EQ(out[1], 0xFF808080u);  // a grey is the same grey
+}
+
+namespace {
+
+// The 256 greys, one a pixel.
+QImage GreyRamp() {
+    QImage ramp(256, 1, QImage::Format_ARGB32);
+    for (int v = 0; v < 256; ++v)
+        ramp.setPixel(v, 0, qRgb(v, v, v));
+    return ramp;
+}
+
+PixelView ViewOf(const QImage& image) {
+    return {image.constBits(), image.width(), image.height(), image.bytesPerLine()};
+}
+
+}  // namespace
+
+// A grey R = G = B of a profile whose white is the connection space's falls
+// on the neutral axis, a = b = 0, at its own lightness: Display P3's greys
+// (sRGB's white and curve) count exactly as untagged greys do in CIELAB and
+// Oklab, Adobe RGB's (another curve) stay in the middle column; colours
+// that are not grey keep the profile's numbers.
+TEST(ColourProfile, NeutralGreysStayNeutral) {
+    const QImage ramp = GreyRamp();
+    const auto p3 = ColourProfile::FromIcc(Profile("display-p3.icc"));
+    const auto adobe = ColourProfile::FromIcc(Profile("adobe-rgb.icc"));
+    const auto table = ColourProfile::FromIcc(iccfiles::AsTable(Profile("adobe-rgb.icc"), QStringLiteral("table")));
+    for (const ColorSpace space : {ColorSpace::Lab, ColorSpace::Oklab}) {
+        const CellCounts untagged = CountCells(ViewOf(ramp), 50, 0, CellLookup::For(space, 50)->Table());
+        const CellCounts tagged = CountCells(ViewOf(ramp), 50, 0, CellLookup::For(space, 50, p3)->Table());
+        EXPECT_DOUBLE_EQ(Intersection(untagged, tagged), 100.0) << InfoOf(space).name;
+        const auto lookup = CellLookup::For(space, 50, adobe);
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t cell = lookup->CellOf(qRgb(v, v, v));
+            EXPECT_EQ(cell / 50 % 50, 25u) << InfoOf(space).name << " " << v;
+            EXPECT_EQ(cell % 50, 25u) << InfoOf(space).name << " " << v;
+        }
+    }
+    // A profile kept as a table (a lookup for each colour: slow to fill a
+    // lookup with) leaves its greys further off the axis; they too are put on it.
+    double xyz[3 * 256];
+    for (int v = 1; v < 256; ++v) {
+        table->XyzRow(v, v, xyz);
+        const double* c = xyz + 3 * v;
+        EXPECT_NEAR(c[0] / c[1], 0.95047 / 1.0000001, 1e-12) << v;
+        EXPECT_NEAR(c[2] / c[1], 1.08883 / 1.0000001, 1e-12) << v;
+    }
+    // (200, 100, 50) in Display P3 by its published matrix and sRGB's curve.
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double r = linear(200 / 255.0), g = linear(100 / 255.0), b = linear(50 / 255.0);
+    const double expected[3] = {0.4865709 * r + 0.2656677 * g + 0.1982173 * b, 0.2289746 * r + 0.6917385 * g + 0.0792869 * b,
+                                0.0000000 * r + 0.0451134 * g + 1.0439444 * b};
+    p3->XyzRow(200, 100, xyz);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(xyz[3 * 50 + k], expected[k], 5e-4) << k;
+    // Next to a grey, the profile's own numbers, a hair off the axis.
+    p3->XyzRow(128, 128, xyz);
+    EXPECT_NEAR(xyz[3 * 129 + 1], xyz[3 * 128 + 1], 0.01);
+    EXPECT_NE(xyz[3 * 129 + 0] / xyz[3 * 129 + 1], xyz[3 * 128 + 0] / xyz[3 * 128 + 1]);
+}
+
+// A grey profile is used: a linear grey places 128 at L* 76.2 (its Y is
+// 128 / 255), not at sRGB's 53.6, with a = b = 0, is shown as sRGB's 188
+// and counts any other colour as the grey of its luma; a grey of sRGB's
+// curve is sRGB.
+TEST(ColourProfile, GreyProfilesAreUsed) {
+    using Kind = ColourProfile::Kind;
+    const auto linear = ColourProfile::FromIcc(iccfiles::Grey(1.0, QStringLiteral("Linear grey")));
+    EXPECT_EQ(linear->kind(), Kind::Managed);
+    EXPECT_EQ(linear->StatusText(), QStringLiteral("Linear grey"));
+    double xyz[3 * 256];
+    linear->XyzRow(128, 128, xyz);
+    EXPECT_NEAR(xyz[3 * 128 + 1], 128 / 255.0, 1e-4);
+    const std::uint32_t cell = CellLookup::For(ColorSpace::Lab, 100, linear)->CellOf(0xFF808080u);
+    EXPECT_EQ(cell, (76u * 100 + 50) * 100 + 50) << "L " << cell / 10000;
+    EXPECT_EQ(CellLookup::For(ColorSpace::Lab, 100)->CellOf(0xFF808080u) / 10000, 53u);
+    // Red's luma is (54 * 255 + 128) / 256 = 54: the grey 54.
+    linear->XyzRow(255, 0, xyz);
+    double grey[3 * 256];
+    linear->XyzRow(54, 54, grey);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(xyz[k], grey[3 * 54 + k]) << k;
+    const Argb in[2] = {0x80808080u, 0xFFFF0000u};
+    Argb out[2] = {};
+    linear->ToSrgb({reinterpret_cast<const std::uint8_t*>(in), 2, 1, 8}, reinterpret_cast<std::uint8_t*>(out), 8);
+    EXPECT_EQ(out[0] >> 24, 0x80u);
+    EXPECT_NEAR(int(out[0] & 0xFF), 188, 1);
+    EXPECT_EQ(out[0] & 0xFF, (out[0] >> 8) & 0xFF);
+    EXPECT_EQ(out[0] & 0xFF, (out[0] >> 16) & 0xFF);
+    std::uint8_t shown[3 * 256];
+    linear->SrgbRow(54, 54, shown);
+    const Argb grey54 = 0xFF000000u | Argb(shown[3 * 54]) * 0x010101u;
+    EXPECT_EQ(out[1], grey54) << "red shows as the grey 54 does: " << std::hex << out[1];
+
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, std::array<double, 5>{2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}.data());
+    cmsHPROFILE srgbGrey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    EXPECT_EQ(ColourProfile::FromIcc(Saved(srgbGrey))->kind(), Kind::Srgb);
 }

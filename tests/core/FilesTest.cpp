@@ -74,6 +74,66 @@ TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
     ::unlink(PathBytes(latin1).constData());  // Qt could not name it to clean up
 }
 
+// A file is read up to the limit given and no further: /proc's files say
+// size 0, and pagemap gives eight bytes for every page of the address space
+// (terabytes); a file of the limit exactly is read whole, one byte more is
+// refused, into either kind of memory. A file that gives more than it says
+// is read whole under the limit.
+TEST(ReadRegularFile, NothingIsReadPastTheLimit) {
+    QTemporaryDir dir;
+    const QString exact = dir.filePath("exact.bin");
+    QByteArray content(3 << 20, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 4099);
+    QFile f(exact);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    f.close();
+    const struct {
+        QString path;
+        std::size_t limit;
+        bool read;
+    } cases[] = {
+        {QStringLiteral("/proc/self/pagemap"), std::size_t(1) << 20, false},
+        {QStringLiteral("/proc/self/pagemap"), std::size_t(5) << 20, false},
+        {exact, std::size_t(content.size()), true},
+        {exact, std::size_t(content.size()) - 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.path.toStdString() + " limit " + std::to_string(c.limit);
+        QByteArray bytes;
+        QString reason;
+        EXPECT_EQ(ReadRegularFile(c.path, bytes, reason, c.limit), c.read) << name;
+        std::unique_ptr<HugePageBuffer> buffer;
+        std::size_t size = 0;
+        QString hugeReason;
+        EXPECT_EQ(ReadRegularFile(c.path, buffer, size, hugeReason, c.limit), c.read) << name;
+        if (c.read) {
+            EXPECT_EQ(bytes, content) << name;
+            ASSERT_TRUE(buffer) << name;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer->data), qsizetype(size)), content) << name;
+        } else {
+            const QString words = QStringLiteral("it holds more than %1 MiB").arg(c.limit >> 20);
+            EXPECT_EQ(reason, words) << name;
+            EXPECT_EQ(hugeReason, words) << name;
+            EXPECT_TRUE(bytes.isEmpty() && !buffer && size == 0) << name;
+        }
+    }
+    // Under the limit, such a file is read to its end: smaps of a process
+    // that has Qt loaded says size 0 and holds more than 64 KiB.
+    QByteArray smaps;
+    QString reason;
+    ASSERT_TRUE(ReadRegularFile(QStringLiteral("/proc/self/smaps"), smaps, reason, std::size_t(64) << 20)) << reason.toStdString();
+    std::unique_ptr<HugePageBuffer> buffer;
+    std::size_t size = 0;
+    ASSERT_TRUE(ReadRegularFile(QStringLiteral("/proc/self/smaps"), buffer, size, reason, std::size_t(64) << 20));
+    const QByteArray huge(reinterpret_cast<const char*>(buffer->data), qsizetype(size));
+    for (const QByteArray& read : {smaps, huge}) {
+        EXPECT_GT(read.size(), 65536);
+        EXPECT_TRUE(read.endsWith("\n") && read.contains("\nRss:"));
+    }
+    EXPECT_EQ(huge.left(huge.indexOf('\n')), smaps.left(smaps.indexOf('\n')));
+}
+
 // The one writer writes a regular file or a new name, following a link to
 // the file it names; a pipe, a device or a folder, directly or behind a
 // link, is refused by name and left as it was.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTransform>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <lcms2.h>
+
 #include "ColorCount.h"
+#include "IccFiles.h"
 #include "JpegCount.h"
 #include "JpegFiles.h"
 #include "PhotoFiles.h"
@@ -149,4 +154,118 @@ TEST(JpegDecode, RefusedWithTheirReasons) {
     EXPECT_FALSE(CountJpeg(reinterpret_cast<const std::uint8_t*>(huge.constData()), std::size_t(huge.size()), 50,
                            counts, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// A JPEG whose picture data ends before the rows its header claims is
+// truncated, found where the data runs out: a file of a few kilobytes that
+// claims 22,900 x 22,900 pixels, baseline or progressive, is refused so by
+// the loader and by counting while decoding, as is a file cut in its data;
+// a marker standing in the data is damage. The same files whole still open.
+TEST(JpegDecode, DataEndingBeforeTheClaimedRowsIsTruncated) {
+    auto claiming = [](QByteArray jpeg, int width, int height) {
+        qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+        if (sof < 0)
+            sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+        EXPECT_GT(sof, 0);
+        jpeg[sof + 5] = char(height >> 8), jpeg[sof + 6] = char(height & 0xFF);
+        jpeg[sof + 7] = char(width >> 8), jpeg[sof + 8] = char(width & 0xFF);
+        return jpeg;
+    };
+    const QImage picture = jpegfiles::PhotoLike(64, 48);
+    const QByteArray baseline = jpegfiles::Encode(picture, {}),
+                     progressive = jpegfiles::Encode(picture, {Colours::Rgb, 2, 2, true});
+    // Restart markers every MCU row: one in the middle stands where data is missing.
+    QByteArray restarts = jpegfiles::Encode(picture, {Colours::Rgb, 2, 2, false, 1});
+    const qsizetype rst = restarts.indexOf(QByteArray("\xFF\xD1", 2));
+    ASSERT_GT(rst, 0);
+    restarts.remove(rst - 40, 40);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"baseline claiming 22900 x 22900", claiming(baseline, 22900, 22900), "the file is truncated: its picture data ends early."},
+        {"progressive claiming 22900 x 22900", claiming(progressive, 22900, 22900), "the file is truncated: its picture data ends early."},
+        {"baseline claiming 64 x 49", claiming(baseline, 64, 49), "the file is truncated: its picture data ends early."},
+        {"data missing before a restart marker", restarts, "the picture data is damaged"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 20000) << c.name;
+        try {
+            DecodePhotoData(QStringLiteral("claims.jpg"), c.bytes);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(std::string("Cannot load \"claims.jpg\": ") + c.reason))
+                << c.name << ": " << e.what();
+        }
+        CellCounts counts;
+        std::string error;
+        EXPECT_FALSE(CountJpeg(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), std::size_t(c.bytes.size()),
+                               50, counts, error))
+            << c.name;
+    }
+    for (const QByteArray& whole : {baseline, progressive})
+        EXPECT_EQ(FirstDifference(DecodePhotoData(QStringLiteral("whole.jpg"), whole).pixels, ByQtsReader(whole)), "");
+}
+
+// A CMYK or YCCK JPEG carrying a CMYK profile is converted through it into
+// sRGB (relative colorimetric): its pixels are LittleCMS's own conversion
+// of the file's CMYK, far from the plain formula's, turned as its EXIF says,
+// and counted and shown as sRGB; the profile names the conversion. With a
+// profile that cannot be used the plain formula stays, and says why.
+TEST(JpegDecode, CmykIsConvertedThroughItsProfile) {
+    const QByteArray press = iccfiles::Cmyk(QStringLiteral("Test press"));
+    QFile adobeFile(QStringLiteral(KELVARO_TEST_DATA "/formats/adobe-rgb.icc"));
+    ASSERT_TRUE(adobeFile.open(QIODevice::ReadOnly));
+    const QByteArray adobe = adobeFile.readAll();
+    cmsHPROFILE cmykProfile = cmsOpenProfileFromMem(press.constData(), cmsUInt32Number(press.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const cmsHTRANSFORM toSrgb =
+        cmsCreateTransform(cmykProfile, TYPE_CMYK_8_REV, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(cmykProfile);
+    cmsCloseProfile(srgb);
+    ASSERT_NE(toSrgb, nullptr);
+    const struct {
+        const char* name;
+        Encoding encoding;
+        bool converted;
+        const char* profile;
+    } cases[] = {
+        {"CMYK", {Colours::Cmyk, 1, 1, false, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"YCCK", {Colours::Ycck, 2, 2, false, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"progressive CMYK", {Colours::Cmyk, 1, 1, true, 0, 90, press}, true, "\"Test press\": CMYK converted to sRGB"},
+        {"CMYK, damaged profile", {Colours::Cmyk, 1, 1, false, 0, 90, QByteArray(400, char(0x5A))}, false,
+         "profile cannot be read: sRGB assumed"},
+        {"CMYK, RGB profile", {Colours::Cmyk, 1, 1, false, 0, 90, adobe}, false,
+         "\"Adobe RGB (1998)\": not a CMYK profile: sRGB assumed"},
+    };
+    const int w = 40, h = 30;
+    for (const auto& c : cases) {
+        const QByteArray bytes = jpegfiles::Encode(jpegfiles::PhotoLike(w, h), c.encoding);
+        const Photo photo = DecodePhotoData(QStringLiteral("cmyk.jpg"), bytes);
+        EXPECT_EQ(photo.info.profile->StatusText(), QString::fromLatin1(c.profile)) << c.name;
+        EXPECT_TRUE(photo.info.profile->IsSrgb()) << c.name;
+        const QByteArray stored = jpegfiles::DecodeCmyk(bytes);
+        ASSERT_EQ(stored.size(), w * h * 4) << c.name;
+        std::vector<std::uint8_t> converted(std::size_t(w * h * 3));
+        cmsDoTransform(toSrgb, stored.constData(), converted.data(), cmsUInt32Number(w * h));
+        int mismatches = 0, farFromPlain = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const auto* k = reinterpret_cast<const std::uint8_t*>(stored.constData()) + 4 * i;
+            const QRgb plain = qRgb(k[3] * k[0] / 255, k[3] * k[1] / 255, k[3] * k[2] / 255);
+            const QRgb profiled = qRgb(converted[3 * i], converted[3 * i + 1], converted[3 * i + 2]);
+            const QRgb got = photo.pixels.pixel(i % w, i / w);
+            mismatches += got != (c.converted ? profiled : plain);
+            farFromPlain += std::abs(qRed(profiled) - qRed(plain)) + std::abs(qGreen(profiled) - qGreen(plain)) +
+                                std::abs(qBlue(profiled) - qBlue(plain)) >
+                            30;
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+        EXPECT_GT(farFromPlain, w * h / 2) << c.name << ": the test profile must differ from the plain formula";
+        // Turned by its EXIF, pixel for pixel.
+        const Photo turned = DecodePhotoData(QStringLiteral("turned.jpg"), photofiles::WithExifOrientation(bytes, 6));
+        EXPECT_EQ(FirstDifference(turned.pixels, photo.pixels.transformed(QTransform().rotate(90))), "") << c.name;
+        EXPECT_EQ(ShownColours(photo).constBits(), photo.pixels.constBits()) << c.name;
+    }
+    cmsDeleteTransform(toSrgb);
 }

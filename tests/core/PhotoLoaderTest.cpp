@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ColorCount.h"
 #include "Error.h"
@@ -130,6 +131,62 @@ TEST_F(PhotoLoaderTest, BadFilesGiveAnErrorNamingTheFile) {
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         const QString message = LoadError(path);
         EXPECT_TRUE(message.contains(path) && message.contains("not a regular file")) << message.toStdString();
+    }
+}
+
+// A file larger than any photo can be is refused by its size, unread: a
+// sparse file that starts as a JPEG and says it holds a byte more than the
+// limit.
+TEST_F(PhotoLoaderTest, AFileLargerThanAnyPhotoIsRefusedUnread) {
+    const QString path = Put("endless.jpg", Encode(Noise(16, 16), "jpg", 90));
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(MaxPhotoFileBytes + 1)), 0);
+    const QString message = LoadError(path);
+    EXPECT_EQ(message, QStringLiteral("Cannot load \"%1\": it holds more than %2 MiB.")
+                           .arg(path)
+                           .arg(qint64(MaxPhotoFileBytes >> 20)));
+}
+
+// A BMP or GIF whose data ends before its picture's last row is truncated,
+// wherever it is cut, as a PNG or JPEG is; cut only past its picture (an
+// RLE's end codes, a GIF's trailer) it opens whole.
+TEST_F(PhotoLoaderTest, BmpAndGifCutShortAreTruncated) {
+    QImage indexed(37, 23, QImage::Format_Indexed8);
+    indexed.setColorCount(16);
+    for (int i = 0; i < 16; ++i)
+        indexed.setColor(i, qRgb(i * 16, 255 - i * 13, (i * 71) % 256));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            indexed.setPixel(x, y, uint((x / 4 + y) % 16));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QImage picture;
+        std::vector<qsizetype> whole;  // how many bytes cut off that leave it whole
+    } cases[] = {
+        {"24-bit.bmp", Encode(Noise(37, 23), "bmp"), Noise(37, 23), {0}},
+        {"8-bit.bmp", Encode(indexed, "bmp"), indexed, {0}},
+        {"1-bit.bmp", Encode(indexed.convertToFormat(QImage::Format_Mono), "bmp"),
+         indexed.convertToFormat(QImage::Format_Mono), {0}},
+        {"rle8.bmp", Rle8Bmp(indexed), indexed, {0, 2, 4}},
+        {"picture.gif", Gif(indexed), indexed, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        const qsizetype size = c.bytes.size();
+        ASSERT_GT(size, 100) << c.name;
+        for (const qsizetype off : c.whole) {
+            const QImage loaded = LoadPhoto(Put(c.name, c.bytes.left(size - off)));
+            ASSERT_EQ(loaded.size(), QSize(37, 23)) << c.name << " less " << off;
+            const QImage expected = c.picture.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x)
+                    ASSERT_EQ(loaded.pixel(x, y), expected.pixel(x, y)) << c.name << " less " << off << " at " << x << "," << y;
+        }
+        const qsizetype last = c.whole.back() + 1;
+        for (const qsizetype keep : {size / 4, size / 2, size * 3 / 4, size - 5, size - last}) {
+            const QString path = Put(QStringLiteral("cut-") + c.name, c.bytes.left(keep));
+            EXPECT_EQ(LoadError(path), QStringLiteral("Cannot load \"%1\": the file is truncated: its picture data ends early.").arg(path))
+                << c.name << " cut at " << keep << " of " << size;
+        }
     }
 }
 

@@ -67,6 +67,25 @@ QByteArray Encode(const QImage& source, const Encoding& e) {
     return bytes;
 }
 
+QByteArray DecodeCmyk(const QByteArray& jpeg) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&info);
+    QByteArray out(qsizetype(info.output_width) * info.output_height * 4, '\0');
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data()) + std::size_t(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return out;
+}
+
 QImage PhotoLike(int width, int height, unsigned seed) {
     QImage image(width, height, QImage::Format_ARGB32);
     std::mt19937 random(seed);

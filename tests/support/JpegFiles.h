@@ -20,6 +20,10 @@ struct Encoding {
 // from the darkest channel).
 QByteArray Encode(const QImage& picture, const Encoding& encoding);
 
+// A CMYK or YCCK JPEG's samples as libjpeg decodes them, four bytes a
+// pixel, row after row, as stored (inverted, as Adobe's files are).
+QByteArray DecodeCmyk(const QByteArray& jpeg);
+
 // A picture with smooth gradients, edges and noise, as photos have.
 QImage PhotoLike(int width, int height, unsigned seed = 3);
 

@@ -1,6 +1,9 @@
 #include "PhotoFiles.h"
 
 #include <random>
+#include <stdexcept>
+
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -38,11 +41,110 @@ QByteArray Le16(quint16 v) {
     return b;
 }
 
+}  // namespace
+
+QByteArray Gif(const QImage& image) {
+    QByteArray gif = QByteArray("GIF89a") + Le16(quint16(image.width())) + Le16(quint16(image.height())) +
+                     QByteArray("\xF7\x00\x00", 3);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+        gif += char(qRed(c)), gif += char(qGreen(c)), gif += char(qBlue(c));
+    }
+    gif += ',' + Le16(0) + Le16(0) + Le16(quint16(image.width())) + Le16(quint16(image.height())) + '\0';
+    gif += char(8);
+    // Codes of 9 bits, least significant first: a clear (256) before every
+    // hundred values keeps the table from growing to 10 bits; the end (257).
+    QByteArray codes;
+    quint32 buffer = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        buffer |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, buffer >>= 8)
+            codes += char(buffer & 0xFF);
+    };
+    int sinceClear = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (sinceClear++ % 100 == 0)
+                put(256);
+            put(image.constScanLine(y)[x]);
+        }
+    put(257);
+    if (bits > 0)
+        codes += char(buffer & 0xFF);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + '\0' + ';';
+}
+
+QByteArray Rle8Bmp(const QImage& image) {
+    QByteArray palette, codes;
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+        palette += char(qBlue(c)), palette += char(qGreen(c)), palette += char(qRed(c)), palette += '\0';
+    }
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width();) {
+            int run = 1;
+            while (x + run < image.width() && run < 255 && row[x + run] == row[x])
+                ++run;
+            codes += char(run), codes += char(row[x]);
+            x += run;
+        }
+        codes += QByteArray("\0\0", 2);
+    }
+    codes += QByteArray("\0\1", 2);
+    const quint32 offset = 14 + 40 + 1024;
+    return QByteArray("BM", 2) + Le32(offset + quint32(codes.size())) + Le32(0) + Le32(offset) + Le32(40) +
+           Le32(quint32(image.width())) + Le32(quint32(image.height())) + Le16(1) + Le16(8) + Le32(1) +
+           Le32(quint32(codes.size())) + Le32(2835) + Le32(2835) + Le32(256) + Le32(0) + palette + codes;
+}
+
+QByteArray WebpWithIcc(const QByteArray& webp, int width, int height, const QByteArray& icc) {
+    auto le24 = [](int v) { return Le32(quint32(v)).left(3); };
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        return type + Le32(quint32(data.size())) + data + (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    // Flags: an ICC profile; the canvas' width and height less one.
+    const QByteArray body = QByteArray("WEBP") + chunk("VP8X", QByteArray("\x20\0\0\0", 4) + le24(width - 1) + le24(height - 1)) +
+                            chunk("ICCP", icc) + webp.mid(12);
+    return QByteArray("RIFF") + Le32(quint32(body.size())) + body;
+}
+
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
     return Be32(quint32(data.size())) + type + data + Be32(Crc32(type + data));
 }
 
-}  // namespace
+QByteArray WithPngChunks(const QByteArray& png, const QByteArray& chunks) {
+    QByteArray bytes = png;
+    bytes.insert(bytes.indexOf("IDAT") - 4, chunks);
+    return bytes;
+}
+
+QByteArray Deflated(const QByteArray& data, int times) {
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK)
+        throw std::runtime_error("zlib");
+    QByteArray out;
+    char piece[1 << 16];
+    for (int i = 0; i < times; ++i) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        z.avail_in = uInt(data.size());
+        const int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+        int status;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(piece);
+            z.avail_out = sizeof piece;
+            status = deflate(&z, flush);
+            out.append(piece, qsizetype(sizeof piece - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return out;
+}
 
 QByteArray TinyGif() {
     return QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"

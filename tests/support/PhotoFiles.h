@@ -25,6 +25,23 @@ QImage Noise(int width, int height, unsigned seed = 1);
 // Bands of solid colour side by side, each as many columns wide as given, 10 rows high.
 QImage Blocks(const std::vector<std::pair<QRgb, int>>& bands);
 
+// An 8-bit indexed picture as a GIF (its LZW codes kept at 9 bits by clear
+// codes) and as an RLE8 BMP (runs of one value, an end-of-line after each
+// row, an end-of-bitmap); Qt writes neither.
+QByteArray Gif(const QImage& indexed8);
+QByteArray Rle8Bmp(const QImage& indexed8);
+
+// The WebP (of a picture width x height) in its extended form, carrying the
+// ICC profile given in an ICCP chunk.
+QByteArray WebpWithIcc(const QByteArray& webp, int width, int height, const QByteArray& icc);
+
+// A PNG chunk of that type and data, its checksum right.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
+// The PNG with the chunks (made by PngChunk) put before its first IDAT.
+QByteArray WithPngChunks(const QByteArray& png, const QByteArray& chunks);
+// A zlib stream of the data repeated that many times, made a piece at a time.
+QByteArray Deflated(const QByteArray& data, int times = 1);
+
 bool Write(const QString& path, const QByteArray& bytes);
 
 }  // namespace photofiles
