@@ -214,7 +214,15 @@ Photo DecodePhoto(const QString& path) {
     std::unique_ptr<HugePageBuffer> file;
     std::size_t size = 0;
     QString reason;
-    if (!ReadRegularFile(path, file, size, reason, MaxPhotoFileBytes))
+    // What no reader knows by its first bytes or its name is refused before
+    // the rest is read: a file of /proc that never ends is no photo.
+    const HeadCheck knownFormat = [&path](const char* head, std::size_t n) {
+        const QByteArray bytes = QByteArray::fromRawData(head, qsizetype(n));
+        if (n == 0 || FamilyOf(bytes, path) != PhotoFamily::Other || QtCanRead(bytes, path))
+            return QString();
+        return QStringLiteral("the file is not a picture in a format this program can read");
+    };
+    if (!ReadRegularFile(path, file, size, reason, MaxPhotoFileBytes, knownFormat))
         Fail(path, reason + QLatin1Char('.'));
     return DecodePhotoData(path, QByteArray::fromRawData(reinterpret_cast<const char*>(file->data), qsizetype(size)));
 }

@@ -33,6 +33,9 @@ constexpr std::uint32_t To8Bits(std::uint32_t v, std::uint32_t max) { return (v 
 // is wrong with it).
 bool ReadJpeg(const QString& path, const QByteArray& bytes, Photo& photo);
 Photo ReadWithQt(const QString& path, const QByteArray& bytes);
+// Whether one of Qt's readers knows a file by its first bytes, or by its
+// ending where its format has no signature.
+bool QtCanRead(const QByteArray& head, const QString& path);
 Photo ReadTiff(const QString& path, const QByteArray& bytes);
 Photo ReadHeif(const QString& path, const QByteArray& bytes);
 Photo ReadJpegXl(const QString& path, const QByteArray& bytes);

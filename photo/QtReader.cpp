@@ -57,6 +57,20 @@ QImage ToEightBits(QImage wide) {
 
 }  // namespace
 
+bool QtCanRead(const QByteArray& head, const QString& path) {
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.canRead())
+        return true;
+    buffer.seek(0);
+    reader.setDevice(nullptr);
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setDevice(&buffer);
+    return reader.canRead();
+}
+
 Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     // Our own limit is the one that counts; Qt's would refuse at 256 MB.
     QImageReader::setAllocationLimit(int(MaxPhotoFileBytes >> 20));

@@ -158,11 +158,14 @@ int OpenRegular(const QString& path, std::size_t& size, QString& reason) {
     return fd;
 }
 
+// How much of a file its first look takes.
+constexpr std::size_t HeadBytes = 65536;
+
 // Reads what the file holds, at most limit bytes, into memory that
 // grow(size) gives, called again with a larger size (the bytes so far kept)
 // when the file gives more than its size said; the bytes read, or -1.
 qsizetype ReadAll(int fd, std::size_t expected, std::size_t limit, const std::function<char*(std::size_t)>& grow,
-                  QString& reason) {
+                  const HeadCheck& check, QString& reason) {
     auto tooLarge = [&] {
         reason = QStringLiteral("it holds more than %1 MiB").arg(qint64(limit >> 20));
         return -1;
@@ -173,6 +176,7 @@ qsizetype ReadAll(int fd, std::size_t expected, std::size_t limit, const std::fu
     // and past the limit in a page, as /proc's files want whole entries.
     const std::size_t most = limit + 4096;
     std::size_t capacity = std::min(std::max<std::size_t>(expected + 1, 65536), most), done = 0;
+    bool checked = false;
     char* data = grow(capacity);
     while (true) {
         if (done == capacity) {
@@ -188,9 +192,19 @@ qsizetype ReadAll(int fd, std::size_t expected, std::size_t limit, const std::fu
             reason = SystemReason(errno);
             return -1;
         }
+        if (n > 0)
+            done += std::size_t(n);
+        // What the first bytes are may refuse the rest unread.
+        if (check && !checked && (n == 0 || done >= HeadBytes)) {
+            checked = true;
+            const QString refusal = check(data, std::min(done, HeadBytes));
+            if (!refusal.isEmpty()) {
+                reason = refusal;
+                return -1;
+            }
+        }
         if (n == 0)
             return done > limit ? tooLarge() : qsizetype(done);
-        done += std::size_t(n);
     }
 }
 
@@ -198,14 +212,14 @@ qsizetype ReadAll(int fd, std::size_t expected, std::size_t limit, const std::fu
 
 // Opens, reads and closes; the bytes read, or -1 with the reason.
 static qsizetype ReadRegular(const QString& path, std::size_t limit, const std::function<char*(std::size_t)>& grow,
-                             QString& reason) {
+                             const HeadCheck& check, QString& reason) {
     std::size_t size = 0;
     const int fd = OpenRegular(path, size, reason);
     if (fd < 0)
         return -1;
     qsizetype read = -1;
     try {
-        read = ReadAll(fd, size, limit, grow, reason);
+        read = ReadAll(fd, size, limit, grow, check, reason);
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("there is not enough memory to read its %1 bytes").arg(qint64(size));
     }
@@ -220,13 +234,13 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason, st
             bytes.resize(qsizetype(capacity));
             return bytes.data();
         },
-        reason);
+        HeadCheck(), reason);
     bytes.resize(std::max<qsizetype>(read, 0));
     return read >= 0;
 }
 
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
-                     QString& reason, std::size_t limit) {
+                     QString& reason, std::size_t limit, const HeadCheck& check) {
     // The size the file says, in huge pages. One that gives more (a file of
     // /proc, a file growing) goes on in address space reserved up to the
     // limit, taken only as it is written and never moved, then into a buffer
@@ -258,7 +272,7 @@ bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffe
             held = capacity;
             return data;
         },
-        reason);
+        check, reason);
     qsizetype kept = read;
     if (reserved != MAP_FAILED) {
         try {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -19,6 +20,10 @@ enum class FileKind { Missing, Regular, Folder, Other };
 FileKind KindOf(const QString& path);
 inline bool IsRegularFile(const QString& path) { return KindOf(path) == FileKind::Regular; }
 
+// A look at a file's first bytes (64 KiB, or all it holds) before the rest
+// is read: a reason to refuse it, or none.
+using HeadCheck = std::function<QString(const char* head, std::size_t size)>;
+
 // No limit on what a file may hold.
 inline constexpr std::size_t AnySize = ~std::size_t(0) >> 1;
 
@@ -29,6 +34,7 @@ inline constexpr std::size_t AnySize = ~std::size_t(0) >> 1;
 // the reason, a phrase in lower case ("the file does not exist"), when it
 // cannot.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString& reason, std::size_t limit = AnySize);
-// The same into memory of huge pages, for files of megabytes.
+// The same into memory of huge pages, for files of megabytes; a file whose
+// first bytes check refuses is not read further.
 bool ReadRegularFile(const QString& path, std::unique_ptr<HugePageBuffer>& buffer, std::size_t& size,
-                     QString& reason, std::size_t limit = AnySize);
+                     QString& reason, std::size_t limit = AnySize, const HeadCheck& check = HeadCheck());

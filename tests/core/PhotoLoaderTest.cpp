@@ -10,6 +10,7 @@
 #include "ColorCount.h"
 #include "Error.h"
 #include "PhotoFiles.h"
+#include "Files.h"
 #include "PhotoLoader.h"
 
 using namespace photofiles;
@@ -144,6 +145,28 @@ TEST_F(PhotoLoaderTest, AFileLargerThanAnyPhotoIsRefusedUnread) {
     EXPECT_EQ(message, QStringLiteral("Cannot load \"%1\": it holds more than %2 MiB.")
                            .arg(path)
                            .arg(qint64(MaxPhotoFileBytes >> 20)));
+}
+
+// A file that no reader knows by its first bytes is refused before the rest
+// is read, so one of /proc that gives without end is refused at once; a
+// photo named as what it is not is still read.
+TEST_F(PhotoLoaderTest, WhatNoReaderKnowsIsRefusedUnread) {
+    for (const QString& path : {QStringLiteral("/proc/self/pagemap"), Put("notes.dat", QByteArray(100000, 'x'))})
+        EXPECT_EQ(LoadError(path),
+                  QStringLiteral("Cannot load \"%1\": the file is not a picture in a format this program can read.").arg(path));
+    // The check has seen only the head: the rest of an endless file was never asked for.
+    std::unique_ptr<HugePageBuffer> buffer;
+    std::size_t size = 0, seen = 0;
+    QString reason;
+    EXPECT_FALSE(ReadRegularFile(QStringLiteral("/proc/self/pagemap"), buffer, size, reason, MaxPhotoFileBytes,
+                                 [&](const char*, std::size_t n) {
+                                     seen = n;
+                                     return QStringLiteral("refused");
+                                 }));
+    EXPECT_EQ(reason, QStringLiteral("refused"));
+    EXPECT_EQ(seen, std::size_t(65536));
+    const QString misnamed = Put("really-a-png.jpg", Encode(Noise(16, 16), "png"));
+    EXPECT_EQ(DecodePhoto(misnamed).pixels.size(), QSize(16, 16));
 }
 
 // A BMP or GIF whose data ends before its picture's last row is truncated,
