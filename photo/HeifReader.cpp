@@ -8,6 +8,7 @@
 
 #include "HugePageImage.h"
 #include "PhotoReaders.h"
+#include "Progress.h"
 
 namespace {
 
@@ -191,7 +192,21 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     const heif_chroma chroma = wide ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
-    Check(path, heif_decode_image(primary, &decoded, heif_colorspace_RGB, chroma, nullptr));
+    // A photo of tiles tells how many it has decoded, to whoever watches.
+    struct Tiles {
+        int total = 0;
+    } tiles;
+    const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
+        heif_decoding_options_alloc(), heif_decoding_options_free);
+    if (options) {
+        options->progress_user_data = &tiles;
+        options->start_progress = [](heif_progress_step, int most, void* data) { static_cast<Tiles*>(data)->total = most; };
+        options->on_progress = [](heif_progress_step, int done, void* data) {
+            const int total = static_cast<Tiles*>(data)->total;
+            ReportProgress(total > 0 ? double(done) / total : -1.0);
+        };
+    }
+    Check(path, heif_decode_image(primary, &decoded, heif_colorspace_RGB, chroma, options.get()));
     const Image image(decoded);
     const int w = heif_image_get_width(decoded, heif_channel_interleaved);
     const int h = heif_image_get_height(decoded, heif_channel_interleaved);

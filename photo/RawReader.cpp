@@ -10,6 +10,7 @@
 
 #include "HugePageImage.h"
 #include "PhotoReaders.h"
+#include "Progress.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ int OrientationOfFlip(int flip) {
 
 Photo ReadRaw(const QString& path, const QByteArray& bytes) {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // Each stage of the development tells that it goes on.
+    raw->set_progress_handler(
+        [](void*, LibRaw_progress, int done, int expected) {
+            ReportProgress(expected > 0 ? double(done) / expected : -1.0);
+            return 0;
+        },
+        nullptr);
     auto fail = [&](int code) {
         FailToLoad(path, QStringLiteral("the camera RAW data cannot be developed (%1).")
                              .arg(QString::fromUtf8(libraw_strerror(code))));

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
 #include "GridCsv.h"
+#include "Progress.h"
 
 namespace {
 
@@ -191,4 +194,26 @@ TEST(GridCsv, OneRowPerCellWithPixelsInCellOrder) {
               "0,0,0,0,19899,9949\n"
               "409,4,0,9,100,50\n"
               "999,9,9,9,1,0\n");
+}
+
+// Work on both cores tells its progress from the waiting thread only, in
+// parts that end at the whole; a listener put back after a nested one hears again.
+TEST(Progress, ToldFromTheWaitingThreadInParts) {
+    std::vector<double> heard;
+    const ProgressSink before = ListenToProgress([&](double f) { heard.push_back(f); });
+    ForRowBands(1000, std::uint64_t(1) << 24, [](std::int32_t, std::int32_t) {});
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_DOUBLE_EQ(heard.back(), 1.0);
+    const std::size_t first = heard.size();
+    std::thread([] { ReportProgress(0.5); }).join();  // another thread: nobody hears
+    EXPECT_EQ(heard.size(), first);
+    int inner = 0;
+    const ProgressSink outer = ListenToProgress([&](double) { ++inner; });
+    ReportProgress(0.25);
+    ListenToProgress(outer);
+    ReportProgress(0.75);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(heard.back(), 0.75);
+    ListenToProgress(before);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "platform/Timer.h"
+#include "platform/WorkNotice.h"
 
 #include <QListWidget>
 
@@ -266,6 +268,25 @@ private slots:
         Open(plain);
         QCOMPARE(f1->ProfileLabel->text(), QStringLiteral("Colours: no profile: sRGB assumed"));
         QCOMPARE(f1->ImageViewer1->Shown().constBits(), f1->ImageViewer1->Bitmap().constBits());
+    }
+
+    // Work that keeps the windows waiting says what it does over the status
+    // bars (at once here; half a second into it in use), and goes after.
+    void longWorkTellsWhatItDoes() {
+        WorkNotice::SetDelay(std::chrono::milliseconds(0));
+        const QString photo = Path("noise.png");
+        QVERIFY(SavePng(photofiles::Noise(300, 200), photo));
+        Open(photo);
+        // A lookup of every colour not made before in this run: in parts.
+        app->Form4->TrackBar3->setValue(43);
+        app->Form4->Timer2->SetEnabled(false);
+        app->Form1->SpaceLabItem->trigger();
+        QVERIFY2(WorkNotice::LastShown().contains(QRegularExpression(QStringLiteral("^Counting the colours\u2026 \\d+%$"))),
+                 qPrintable(WorkNotice::LastShown()));
+        WorkNotice::SetDelay(std::chrono::milliseconds(500));
+        // Nothing of it stays over the status bars.
+        QVERIFY(app->Form1->StatusBar1->findChildren<QLabel*>(QStringLiteral("WorkNotice")).isEmpty());
+        QVERIFY(app->Form4->StatusBar1->findChildren<QLabel*>(QStringLiteral("WorkNotice")).isEmpty());
     }
 
     void aRebuildWithoutAPhotoSaysOops() {

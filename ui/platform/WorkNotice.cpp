@@ -42,6 +42,7 @@ void WorkNotice::Report(double fraction) {
             if (!bar || !bar->isVisible())
                 continue;
             auto* line = new QLabel(bar);
+            line->setObjectName(QStringLiteral("WorkNotice"));
             line->setAutoFillBackground(true);
             line->setContentsMargins(10, 0, 10, 0);
             line->setGeometry(bar->rect());
