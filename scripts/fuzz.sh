@@ -24,6 +24,7 @@ if [ "$target" = photo ]; then
     { printf "\\$(printf '%03o' $n)"; cat "$f"; } > "$corpus/seed$i"
     i=$((i + 1))
   done
+  LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp" \
   "$top/build/fuzz/tests/fuzz/photo_fuzz" "$corpus" -artifact_prefix="$top/build/fuzz/" \
     -max_total_time="${1:-180}" -max_len=65536 -timeout=20 -rss_limit_mb=4096
   exit

@@ -461,6 +461,14 @@ TEST(Cli, DevicesPipesAndForeignNames) {
     struct stat s {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &s), 0);
     EXPECT_TRUE(S_ISFIFO(s.st_mode));
+    // Links that lead round in a circle are refused and stay links.
+    const QString loop1 = dir.filePath("loop1"), loop2 = dir.filePath("loop2");
+    ASSERT_EQ(::symlink(QFile::encodeName(loop2).constData(), QFile::encodeName(loop1).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(loop1).constData(), QFile::encodeName(loop2).constData()), 0);
+    const CliRun looped = Cli({"mask", photo, "--resolution", "10", "--cell", "9", "-o", loop1});
+    EXPECT_EQ(looped.exitCode, 1);
+    EXPECT_TRUE(looped.err.contains("\"" + loop1 + "\"") && looped.err.contains("circle")) << looped.err.toStdString();
+    EXPECT_TRUE(QFileInfo(loop1).isSymLink() && QFileInfo(loop2).isSymLink());
     // A Latin-1 name, given to the tool as its bytes.
     const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.gif";
     const QByteArray gif = photofiles::TinyGif();

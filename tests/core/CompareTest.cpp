@@ -9,9 +9,12 @@
 
 #include "CliRun.h"
 #include "ColorSpace.h"
+#include "ColourProfile.h"
+#include "CompareScene.h"
 #include "Comparison.h"
 #include "DeltaE.h"
 #include "PhotoFiles.h"
+#include "PhotoLoader.h"
 
 namespace {
 
@@ -187,4 +190,66 @@ TEST(Compare, RenderDrawsTheComparison) {
     EXPECT_EQ(count(difference, reddish), 0);
     EXPECT_GT(count(difference, greenish) - axis, 100);
     EXPECT_EQ(Cli({"render", a, "-o", dir.filePath("x.png"), "--difference"}).exitCode, 2);
+}
+
+namespace {
+
+std::shared_ptr<const ColourProfile> DisplayP3() {
+    QFile icc(QStringLiteral(KELVARO_TEST_DATA "/formats/display-p3.icc"));
+    return icc.open(QIODevice::ReadOnly) ? ColourProfile::FromIcc(icc.readAll()) : nullptr;
+}
+
+}  // namespace
+
+// A photo with a profile is compared by its real colours: placed through
+// its profile, its mean taken of the colours as shown. Against the same
+// numbers untagged it differs; against what it shows, in sRGB, its mean is
+// the same to the last bit.
+TEST(Compare, APhotoWithAProfileComparesByItsRealColours) {
+    const std::shared_ptr<const ColourProfile> p3 = DisplayP3();
+    ASSERT_TRUE(p3 && !p3->IsSrgb());
+    const QImage file = Blocks({{qRgb(230, 40, 30), 6}, {qRgb(40, 200, 60), 3}, {qRgb(128, 128, 128), 1}});
+    QImage shown(file.size(), QImage::Format_ARGB32);
+    p3->ToSrgb(ViewOf(file), shown.bits(), shown.bytesPerLine());
+    const ComparedPicture tagged{ViewOf(file), ViewOf(shown), p3};
+    const ComparedPicture sameNumbers{ViewOf(file), ViewOf(file), nullptr};
+    const ComparedPicture asShown{ViewOf(shown), ViewOf(shown), nullptr};
+    for (const ColorSpace space : {ColorSpace::Lab, ColorSpace::Oklab}) {
+        const CellCounts a = CountCompared(tagged, space, 20);
+        EXPECT_DOUBLE_EQ(Intersection(a, CountCompared(tagged, space, 20)), 100.0);
+        EXPECT_LT(Intersection(a, CountCompared(sameNumbers, space, 20)), 95.0) << InfoOf(space).name;
+        EXPECT_EQ(MeanDifference(MeanOf(a), MeanOf(CountCompared(asShown, space, 20))), 0.0) << InfoOf(space).name;
+        EXPECT_GT(MeanDifference(MeanOf(a), MeanOf(CountCompared(sameNumbers, space, 20))), 1.0) << InfoOf(space).name;
+    }
+    // In RGB the file's own numbers count, with or without a profile.
+    EXPECT_DOUBLE_EQ(Intersection(CountCompared(tagged, ColorSpace::Rgb, 20), CountCompared(sameNumbers, ColorSpace::Rgb, 20)),
+                     100.0);
+}
+
+// Cells whose two shares differ by less than one ten-thousandth are left
+// out of the difference, as the grid leaves out cells of less; a pixel's
+// worth short of it and they are gone.
+TEST(Compare, TheDifferenceLeavesOutCellsWithinATenThousandth) {
+    auto counts = [](std::initializer_list<std::pair<int, std::uint32_t>> cells, std::uint64_t total) {
+        CellCounts c;
+        c.perCell.assign(1000, 0);
+        for (const auto& [cell, pixels] : cells)
+            c.perCell[std::size_t(cell)] = pixels;
+        c.total = total;
+        return c;
+    };
+    // Of 100,000 pixels: cell 1 differs by 10 (exactly a ten-thousandth),
+    // cell 2 by 11, cell 3 by 9, cell 4 only in B.
+    const CellCounts a = counts({{1, 5010}, {2, 5011}, {3, 5009}, {0, 84970}}, 100000);
+    const CellCounts b = counts({{1, 5000}, {2, 5000}, {3, 5000}, {4, 20}, {0, 84980}}, 100000);
+    std::vector<ColorCell> cells(1000);
+    StoreComparisonShares(a, b, ComparisonView::Difference, cells.data(), 1000);
+    EXPECT_EQ(cells[1].Count, 1);
+    EXPECT_EQ(cells[2].Count, 1);
+    EXPECT_EQ(cells[3].Count, 0);
+    EXPECT_EQ(cells[4].Count, 2);
+    EXPECT_EQ(cells[0].Count, 1);
+    StoreComparisonShares(a, b, ComparisonView::Both, cells.data(), 1000);
+    EXPECT_EQ(cells[1].Count, 501);
+    EXPECT_EQ(cells[4].Count, 2);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "CliRun.h"
+#include "ColourProfile.h"
 #include "Palette.h"
 #include "PaletteFiles.h"
 #include "PhotoFiles.h"
@@ -170,5 +172,31 @@ TEST(Palette, ClusteringIsRefinedAndNearTheBest) {
             EXPECT_EQ(again.swatchOf, palette.swatchOf);
             EXPECT_EQ(again.cost, palette.cost);
         }
+    }
+}
+
+// A photo with a profile gives the colours it shows: each swatch is its
+// cluster's real colour in sRGB, as the photo is drawn, not the file's numbers.
+TEST(Palette, APhotoWithAProfileGivesTheColoursItShows) {
+    QFile icc(QStringLiteral(KELVARO_TEST_DATA "/formats/display-p3.icc"));
+    ASSERT_TRUE(icc.open(QIODevice::ReadOnly));
+    const std::shared_ptr<const ColourProfile> p3 = ColourProfile::FromIcc(icc.readAll());
+    ASSERT_FALSE(p3->IsSrgb());
+    const QRgb colours[] = {qRgb(200, 60, 40), qRgb(40, 160, 90), qRgb(70, 80, 200)};
+    const QImage file = Blocks({{colours[0], 5}, {colours[1], 3}, {colours[2], 2}});
+    QImage shown(file.size(), QImage::Format_ARGB32);
+    p3->ToSrgb(ViewOf(file), shown.bits(), shown.bytesPerLine());
+    const Palette managed = MainColours(CountDistinct(ViewOf(file), p3.get()), 3);
+    const Palette plain = MainColours(CountDistinct(ViewOf(file)), 3);
+    ASSERT_EQ(managed.swatches.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QRgb drawn = shown.pixel(QPoint(i == 0 ? 0 : i == 1 ? 5 : 8, 0));
+        const Argb got = managed.swatches[std::size_t(i)].colour;
+        EXPECT_LE(std::abs(int((got >> 16) & 255) - qRed(drawn)), 1) << i;
+        EXPECT_LE(std::abs(int((got >> 8) & 255) - qGreen(drawn)), 1) << i;
+        EXPECT_LE(std::abs(int(got & 255) - qBlue(drawn)), 1) << i;
+        EXPECT_EQ(plain.swatches[std::size_t(i)].colour & 0xFFFFFFu, colours[i] & 0xFFFFFFu) << i;
+        EXPECT_NE(got & 0xFFFFFFu, colours[i] & 0xFFFFFFu) << i;
+        EXPECT_DOUBLE_EQ(managed.swatches[std::size_t(i)].share, plain.swatches[std::size_t(i)].share);
     }
 }
