@@ -91,6 +91,14 @@ private slots:
         for (QAction* a : f1->MainMenu1->actions())
             menus << a->text();
         QCOMPARE(menus, (QStringList{"File", "View", "Shapes", "Animation", "Navigation", "Slide show", "Parameters", "Help"}));
+        // The 3D view's zoom and the photo's are named apart: View > Zoom and View > Photo zoom.
+        QStringList viewEntries;
+        for (QAction* a : f1->MainMenu1->actions().at(1)->menu()->actions())
+            if (!a->isSeparator())
+                viewEntries << a->text();
+        QCOMPARE(viewEntries.count("Zoom"), 1);
+        QVERIFY(viewEntries.contains("Photo zoom"));
+        QCOMPARE(f1->ZoomInItem->associatedObjects().contains(f1->PhotoZoomMenu), true);
         QVERIFY(f1->MenuItem49->isChecked() && !f1->MenuItem50->isChecked());
         // One exclusive choice, drawn as radio items.
         QActionGroup* shapes = f1->MenuItem49->actionGroup();

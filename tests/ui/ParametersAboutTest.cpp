@@ -17,6 +17,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "platform/Timer.h"
+#include "platform/TrackBar.h"
 #include "platform/TitleBar.h"
 
 using namespace testsupport;
@@ -169,6 +170,27 @@ private slots:
         for (TrackBar* bar : {f3->TrackBar1, f3->TrackBar4, f3->TrackBar7})
             QVERIFY(bar->Value() >= bar->Min() && bar->Value() <= bar->Max());
         QVERIFY(dialogs->errors.isEmpty());
+    }
+
+    // Every track bar's tip names it and its value, and follows the value.
+    void trackBarsNameThemselvesAndTheirValues() {
+        TForm4* f4 = app->Form4;
+        const struct {
+            TrackBar* bar;
+            const char* tip;
+        } bars[] = {{f4->TrackBar1, "Horizontal shift: 0"}, {f4->TrackBar2, "Vertical shift: 0"},
+                    {f4->TrackBar3, "Grid resolution: 50"}, {f4->TrackBar4, "Distance: 400"},
+                    {f4->TrackBar5, "Shape scale: 50"},     {f3->TrackBar1, "Rotation speed about X: 50"},
+                    {f3->TrackBar4, "Day-night speed: 3"},   {f3->TrackBar5, "Diffuse grey level: 20"},
+                    {f3->TrackBar7, "Slide show timeout: 5 s"}};
+        for (const auto& b : bars) {
+            QCOMPARE(b.bar->toolTip(), QString::fromUtf8(b.tip));
+            QCOMPARE(b.bar->slider()->toolTip(), QString::fromUtf8(b.tip));
+        }
+        f4->TrackBar4->setValue(120.7);
+        QCOMPARE(f4->TrackBar4->toolTip(), QStringLiteral("Distance: 521"));
+        f3->TrackBar7->slider()->setValue(f3->TrackBar7->slider()->maximum() * 79 / 100);  // as a drag moves it
+        QCOMPARE(f3->TrackBar7->toolTip(), QStringLiteral("Slide show timeout: 7 s"));
     }
 
     void aboutBoxShowsTheProgramAndItsAddress() {
