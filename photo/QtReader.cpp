@@ -99,8 +99,10 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
 
     Photo photo;
     photo.info.format = QString::fromLatin1(format == "jpg" ? QByteArray("jpeg") : format).toUpper();
-    const QImage::Format native = reader.imageFormat();
-    photo.info.bitDepth = IsSixteenBit(native) ? 16 : 8;
+    // A damaged header can leave a reader's own idea of the format unset:
+    // asked only of a header that names a size, and the bit depth taken
+    // from the picture read.
+    const QImage::Format native = header.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
     // Qt's readers fill a picture of their size and format that is given
     // them; given in huge pages, it is filled without a page fault a page,
     // and its 32-bit words are ARGB already (RGB32's alpha is 0xFF).
@@ -134,6 +136,7 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
         profile = ProfileOf(WebpIcc(bytes));
     photo.info.profile = profile ? profile
                                  : ProfileOf(image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray());
+    photo.info.bitDepth = IsSixteenBit(image.format()) ? 16 : 8;
     if (IsSixteenBit(image.format()))
         image = ToEightBits(std::move(image));
     else if (image.format() != QImage::Format_ARGB32)

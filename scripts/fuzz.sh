@@ -19,7 +19,7 @@ if [ "$target" = photo ]; then
   # One byte for the name the bytes come under (see PhotoFuzz.cpp), then a fixture.
   i=0
   for f in "$top"/tests/data/formats/*.heic "$top"/tests/data/formats/*.avif "$top"/tests/data/formats/*.jxl \
-           "$top"/tests/data/formats/source.png; do
+           "$top"/tests/data/formats/source.png "$top"/tests/data/damaged/*; do
     case "$f" in *.heic) n=2 ;; *.avif) n=3 ;; *.jxl) n=4 ;; *) n=1 ;; esac
     { printf "\\$(printf '%03o' $n)"; cat "$f"; } > "$corpus/seed$i"
     i=$((i + 1))

@@ -169,6 +169,18 @@ TEST_F(PhotoLoaderTest, WhatNoReaderKnowsIsRefusedUnread) {
     EXPECT_EQ(DecodePhoto(misnamed).pixels.size(), QSize(16, 16));
 }
 
+// Files the fuzzer found a fault with are refused by name, and under the
+// sanitizers without a report (each is named after what it holds).
+TEST_F(PhotoLoaderTest, DamagedFilesFoundByFuzzingAreRefused) {
+    const QDir damaged(QStringLiteral(KELVARO_TEST_DATA "/damaged"));
+    const QStringList names = damaged.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const QString path = damaged.filePath(name);
+        EXPECT_TRUE(LoadError(path).startsWith(QStringLiteral("Cannot load \"%1\": ").arg(path))) << name.toStdString();
+    }
+}
+
 // A BMP or GIF whose data ends before its picture's last row is truncated,
 // wherever it is cut, as a PNG or JPEG is; cut only past its picture (an
 // RLE's end codes, a GIF's trailer) it opens whole.
