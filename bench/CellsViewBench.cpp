@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <random>
+
 #include "AnsweringDialogs.h"
 #include "AppContext.h"
 #include "CellsModel.h"
@@ -31,13 +33,33 @@ void Click(QWidget* widget, QPoint at) {
     }
 }
 
-void InTheWindow(const CellCounts& counts) {
+// A photo that puts pixels in every cell of resolution 100, a random number
+// of them (1 to 5), so that every column has something to sort.
+QImage EveryCell() {
+    QImage photo(2000, 1500, QImage::Format_ARGB32);
+    std::mt19937 random(7);
+    auto* pixel = reinterpret_cast<Argb*>(photo.bits());
+    std::size_t at = 0;
+    for (std::int32_t cell = 0; cell < 1000000; ++cell) {
+        const Argb colour = 0xFF000000u | Argb(ChannelLow(cell / 10000, 100)) << 16 |
+                            Argb(ChannelLow(cell / 100 % 100, 100)) << 8 | Argb(ChannelLow(cell % 100, 100));
+        for (std::uint32_t n = 1 + random() % 2; n > 0 && at < 3000000; --n)
+            pixel[at++] = colour;
+    }
+    for (; at < 3000000; ++at)
+        pixel[at] = 0xFF000000u;
+    return photo;
+}
+
+void InTheWindow() {
     AnsweringDialogs dialogs;
     AppContext app(dialogs);
     app.CreateForms();
-    app.State.GridCounts = counts;
-    app.State.Grid.Resolution = 100;
-    app.State.Grid.Space = ColorSpace::Rgb;
+    const QImage photo = EveryCell();
+    app.study.OpenA(QStringLiteral("every-cell.png"), photo, photo, ColourProfile::Untagged());
+    app.study.SetResolution(100);
+    app.study.Rebuild();
+    app.study.SetSceneReady(true);
     app.Form1->ShowCells();
     CellsWindow* window = app.Form1->CellsView;
     QApplication::processEvents();
@@ -97,6 +119,6 @@ int main(int argc, char** argv) {
             view.viewport()->repaint();
         }));
     std::printf("scroll from end to end: median %.1f ms\n", Median(scrolls));
-    InTheWindow(counts);
+    InTheWindow();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "PhotoLoader.h"
+#include "Photo.h"
 
 enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Tiff, Other };
 

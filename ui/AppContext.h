@@ -2,25 +2,54 @@
 #include <functional>
 #include <memory>
 
+#include <QRect>
 #include <QString>
 
 #include "AppState.h"
+#include "Study.h"
 
 class Dialogs;
+class QWidget;
 class TForm1;
 class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
 
-// What the five windows share: the program-wide state, the dialogs, and each
-// other, since they call each other's operations directly.
+// What one window asks of the program that another carries out; filled in
+// when the windows are made, so that no window calls another directly.
+struct ProgramActions {
+    // As File > Open opens a chosen photo (a dropped one too): history,
+    // folder's list, load.
+    std::function<void(const QString&)> OpenPhoto;
+    // A history entry opened: the main window's file name, folder's list, place, load.
+    std::function<void(const QString&)> OpenEntry;
+    // The history adds the photo the main window chose, and saves.
+    std::function<void()> AddFilename;
+    // The file name of the main window's open dialog: the photo chosen.
+    std::function<QString()> ChosenPhoto;
+    // The windows shown (without modality): 3D, Parameters, About, History.
+    std::function<void()> ShowForm3, ShowForm4, ShowForm5, ShowForm6;
+    // Whether the 3D window is shown.
+    std::function<bool()> Form4Visible;
+    // A tool window shown; at first beside the main window, clear of the others.
+    std::function<void(QWidget*)> ShowTool;
+    // The main window's frame, for windows placed at its centre.
+    std::function<QRect()> MainFrame;
+    // The slide show's interval changed (milliseconds).
+    std::function<void(int)> SlideShowInterval;
+};
+
+// What the five windows share: the study, the program-wide state, the
+// dialogs and the program's actions. Only this context knows the windows.
 struct AppContext {
     explicit AppContext(Dialogs& dialogs);
     ~AppContext();
 
     AppState State;
+    Study study;
     Dialogs& dialogs;
+    ProgramActions Actions;
     // The program file whose folder becomes AppDir; empty: the running program.
     QString ProgramPath;
     // Where history.log goes when the program's folder cannot be written
@@ -28,17 +57,21 @@ struct AppContext {
     QString DataDir;
     std::function<bool(const QString&)> CanWrite;
 
+    // For the tests and the benchmarks: the windows, once made.
     TForm1* Form1 = nullptr;
     TForm3* Form3 = nullptr;
     TForm4* Form4 = nullptr;
     TForm5* Form5 = nullptr;
     TForm6* Form6 = nullptr;
 
-    // Creates the five windows in their order: Form1, Form3, Form4, Form5, Form6.
+    // Creates the five windows in their order, Form1, Form3, Form4, Form5,
+    // Form6, and ties what each asks of the program to the one that does it.
     void CreateForms();
     void DestroyForms();
 
 private:
+    void Wire();
+
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm4> form4_;

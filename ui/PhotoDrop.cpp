@@ -6,10 +6,10 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include "AppContext.h"
 #include "Files.h"
-#include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 
@@ -72,7 +72,7 @@ void PhotoDrop::Open(const QUrl& first) {
                                  : QString();
         const FileKind kind = KindOf(path);
         if (kind == FileKind::Regular) {
-            app_.Form1->OpenPhoto(path);
+            app_.Actions.OpenPhoto(path);
             return;
         }
         const QString name = path.isEmpty() ? first.toDisplayString() : path;

@@ -30,7 +30,7 @@ ShapeGestures::ShapeGestures(AppContext& app, Viewport3D* view, const SceneModel
 }
 
 std::int32_t ShapeGestures::CellAt(QPointF point) const {
-    if (!app_.State.SceneReady)
+    if (!app_.study.SceneReady())
         return -1;
     // The ray through the centre of the pixel under the pointer.
     const ShapePick pick = PickShape(scene_, point.x() + 0.5, point.y() + 0.5, view_->width(), view_->height());
@@ -41,23 +41,24 @@ QString ShapeGestures::InfoText() const { return info_->isVisible() ? info_->tex
 
 void ShapeGestures::Refresh() {
     const std::int32_t cell = pointerInside_ ? CellAt(pointer_) : -1;
-    const AppState& s = app_.State;
-    if (cell < 0 || std::size_t(cell) >= s.GridCounts.perCell.size()) {
+    const Study& study = app_.study;
+    const CellCounts& counts = study.GridCounts();
+    if (cell < 0 || std::size_t(cell) >= counts.perCell.size()) {
         info_->hide();
         return;
     }
-    const CellCounts& counts = s.GridCounts;
-    const CellCounts& other = s.Compared.Counts;
-    if (s.Compared.Active() && std::size_t(cell) < other.perCell.size()) {
+    const ColorGrid& grid = study.Grid();
+    const CellCounts& other = study.B().Counts;
+    if (study.Comparing() && std::size_t(cell) < other.perCell.size()) {
         // A cell only B holds is drawn in B's colour.
         const CellCounts& drawnBy = counts.perCell[cell] ? counts : other;
-        info_->setText(ComparedCellText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
+        info_->setText(ComparedCellText(grid.Space, cell, grid.Resolution, counts.perCell[cell], counts.total,
                                         other.perCell[cell], other.total,
-                                        DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, drawnBy)));
+                                        DrawnColor(grid.Space, cell, grid.Resolution, drawnBy)));
     } else {
         const Argb mean = std::size_t(cell) < counts.meanColor.size() ? counts.meanColor[cell] : 0;
-        info_->setText(CellInfoText(s.Grid.Space, cell, s.Grid.Resolution, counts.perCell[cell], counts.total,
-                                    DrawnColor(s.Grid.Space, cell, s.Grid.Resolution, counts), mean));
+        info_->setText(CellInfoText(grid.Space, cell, grid.Resolution, counts.perCell[cell], counts.total,
+                                    DrawnColor(grid.Space, cell, grid.Resolution, counts), mean));
     }
     // Whole inside the view at any size: broken into lines where it is narrow.
     info_->setMaximumWidth(std::max(40, view_->width() - 16));
@@ -93,7 +94,7 @@ bool ShapeGestures::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (pressed_ && e->button() == Qt::LeftButton && app_.State.SceneReady) {
+        if (pressed_ && e->button() == Qt::LeftButton && app_.study.SceneReady()) {
             const QPointF travel = e->position() - pressedAt_;
             if (std::abs(travel.x()) <= ClickTravel && std::abs(travel.y()) <= ClickTravel)
                 emit Clicked(pressedCell_, e->modifiers() & Qt::ShiftModifier);

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "AppContext.h"
 #include "CellsWindow.h"
 #include "Error.h"
@@ -18,29 +21,13 @@
 #include "palette/PaletteWindow.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
-#include "Unit3.h"
 #include "StatusTexts.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 #include "platform/WorkNotice.h"
-
-namespace {
-
-// A window the user minimised comes back too.
-void ShowAndRaise(QWidget* window) {
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-}  // namespace
 
 TForm1::TForm1(AppContext& app) : app_(app) {
     setupUi(this);
@@ -54,7 +41,7 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->setText(QStringLiteral(" "));
     s.ImageFit = std::make_unique<ImageFitMapper>();
-    Explorer = new PhotoExplorer(app_, ImageViewer1, ExploreLabel);
+    Explorer = new PhotoExplorer(app_, ImageViewer1, ExploreLabel, Side::A);
     new PhotoDrop(app_, this);
     NoticeLabel->hide();
     noticeTimer_ = new QTimer(this);
@@ -65,26 +52,17 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     Dialogs& d = app_.dialogs;
     connect(MenuItem2, &QAction::triggered, this, Guarded(d, this, &TForm1::MenuItem2Click));
     connect(Button5, &QPushButton::clicked, this, Guarded(d, this, &TForm1::MenuItem2Click));
+    // The commands that act on the 3D view and its aids are tied to that
+    // window's handlers when the windows are made.
     const struct {
         QAction* item;
         void (TForm1::*handler)();
     } commands[] = {
         {MenuItem4, &TForm1::MenuItem4Click},   {MenuItem64, &TForm1::MenuItem64Click},
-        {MenuItem16, &TForm1::MenuItem16Click}, {MenuItem17, &TForm1::MenuItem17Click},
-        {MenuItem18, &TForm1::MenuItem18Click}, {MenuItem19, &TForm1::MenuItem19Click},
-        {MenuItem20, &TForm1::MenuItem20Click}, {MenuItem21, &TForm1::MenuItem21Click},
-        {MenuItem24, &TForm1::MenuItem24Click}, {MenuItem26, &TForm1::MenuItem26Click},
-        {MenuItem27, &TForm1::MenuItem27Click}, {MenuItem25, &TForm1::MenuItem25Click},
-        {MenuItem11, &TForm1::MenuItem11Click}, {MenuItem12, &TForm1::MenuItem12Click},
-        {MenuItem30, &TForm1::MenuItem30Click}, {MenuItem31, &TForm1::MenuItem31Click},
-        {MenuItem41, &TForm1::MenuItem41Click}, {MenuItem42, &TForm1::MenuItem42Click},
-        {MenuItem43, &TForm1::MenuItem43Click}, {MenuItem44, &TForm1::MenuItem44Click},
-        {MenuItem45, &TForm1::MenuItem45Click}, {MenuItem46, &TForm1::MenuItem46Click},
-        {MenuItem47, &TForm1::MenuItem47Click}, {MenuItem48, &TForm1::MenuItem48Click},
-        {MenuItem33, &TForm1::MenuItem33Click}, {MenuItem49, &TForm1::MenuItem49Click},
-        {MenuItem50, &TForm1::MenuItem50Click}, {MenuItem37, &TForm1::MenuItem37Click},
-        {MenuItem58, &TForm1::MenuItem58Click}, {MenuItem40, &TForm1::MenuItem40Click},
-        {MenuItem59, &TForm1::MenuItem59Click}, {MenuItem61, &TForm1::MenuItem61Click},
+        {MenuItem49, &TForm1::MenuItem49Click}, {MenuItem50, &TForm1::MenuItem50Click},
+        {MenuItem37, &TForm1::MenuItem37Click}, {MenuItem58, &TForm1::MenuItem58Click},
+        {MenuItem40, &TForm1::MenuItem40Click}, {MenuItem59, &TForm1::MenuItem59Click},
+        {MenuItem61, &TForm1::MenuItem61Click}, {CopyColourItem, &TForm1::CopyColour},
     };
     for (const auto& c : commands)
         connect(c.item, &QAction::triggered, this, Guarded(d, this, c.handler));
@@ -107,7 +85,7 @@ TForm1::TForm1(AppContext& app) : app_(app) {
         RunGuarded(app_.dialogs, this, [&] { BrowseEveryFormat(on); });
     });
     connect(WholePhotoItem, &QAction::triggered, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
+            [this] { RunGuarded(app_.dialogs, this, [this] { app_.study.WholePhoto(Side::A); }); });
     // The photo's zoom, about the view's middle; Ctrl+= is Ctrl++ without Shift.
     ZoomInItem->setShortcuts({ZoomInItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     const std::pair<QAction*, void (ImageViewer::*)()> zooms[] = {{ZoomInItem, &ImageViewer::ZoomIn},
@@ -154,6 +132,8 @@ TForm1::TForm1(AppContext& app) : app_(app) {
     connect(ImageViewer1, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
         RunGuarded(app_.dialogs, this, [&] { ImageViewer1MouseMove(x, y); });
     });
+    connect(&app_.study, &Study::ComparisonChanged, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { ComparingChanged(); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -170,10 +150,17 @@ void TForm1::OpenPhoto(const QString& chosen) {
     // The history is no reason to refuse the user's photo: a failed save is
     // reported and the photo still loads.
     try {
-        app_.Form6->AddFilenameExecute();
+        app_.Actions.AddFilename();
     } catch (const KelvaroError& e) {
         app_.dialogs.ShowError(this, e.message());
     }
+    UpdateImagesListExecute();
+    FindPosInListExecute();
+    LoadImageExecute();
+}
+
+void TForm1::OpenEntry(const QString& path) {
+    OpenDialog1.FileName = path;
     UpdateImagesListExecute();
     FindPosInListExecute();
     LoadImageExecute();
@@ -185,7 +172,8 @@ void TForm1::MenuItem4Click() { QApplication::quit(); }
 void TForm1::BrowseEveryFormat(bool on) {
     AppState& s = app_.State;
     s.BrowseEveryFormat = on;
-    if (s.ShownPhoto.isEmpty() || s.ShownPhoto != OpenDialog1.FileName)
+    const QString& shown = app_.study.A().Path;
+    if (shown.isEmpty() || shown != OpenDialog1.FileName)
         return;
     UpdateImagesListExecute();
     FindPosInListExecute();
@@ -211,28 +199,26 @@ void TForm1::FindPosInListExecute() {
 
 void TForm1::LoadImageExecute() {
     AppState& s = app_.State;
-    s.SceneReady = false;
+    Study& study = app_.study;
+    study.SetSceneReady(false);
     const BusyCursor busy;
-    const WorkNotice notice({StatusBar1, app_.Form4->StatusBar1},
-                            QStringLiteral("Opening %1").arg(QFileInfo(OpenDialog1.FileName).fileName()));
+    const WorkNotice notice({StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(OpenDialog1.FileName).fileName()));
     Photo photo = DecodePhoto(OpenDialog1.FileName);
     QImage shown = ShownColours(photo);
-    Explorer->PhotoLoading(OpenDialog1.FileName, photo.pixels.size());
-    s.PhotoProfile = photo.info.profile;
-    ImageViewer1->SetBitmap(std::move(photo.pixels), std::move(shown));
+    study.OpenA(OpenDialog1.FileName, std::move(photo.pixels), std::move(shown), photo.info.profile);
+    ImageViewer1->SetBitmap(study.A().Pixels, study.A().Shown);
     ImageViewer1->BestFit();
-    app_.Form4->show();
-    app_.Form4->Action1Execute();
-    s.SceneReady = true;
-    s.ShownPhoto = OpenDialog1.FileName;
-    readingIsCurrent_ = false;  // the swatch holds the last photo's colour
+    app_.Actions.ShowForm4();
+    study.Rebuild();
+    study.SetSceneReady(true);
+    s.ReadingIsCurrent = false;  // the swatch holds the last photo's colour
     // "[*]" in a path is text, not Qt's modified-document mark: Qt shows a
     // doubled mark as one.
     setWindowTitle(MainCaption(OpenDialog1.FileName).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     const QImage& bitmap = ImageViewer1->Bitmap();
     Label1->setText(ImageResolutionText(bitmap.width(), bitmap.height()));
     Label2->setText(FilePositionText(s.CurrentIndex, Memo1.size()));
-    ProfileLabel->setText(ProfileText(s.PhotoProfile->StatusText()));
+    ProfileLabel->setText(ProfileText(study.A().Profile->StatusText()));
     // With the pointer over the new photo, its pixel is read at once.
     ReadUnderPointer();
 }
@@ -251,56 +237,69 @@ void TForm1::PhotoPlaced() {
 void TForm1::ShowCells() {
     if (!CellsView)
         CellsView = new CellsWindow(app_, this);
-    ShowTool(CellsView);
+    app_.Actions.ShowTool(CellsView);
 }
 
 void TForm1::ShowMainColours() {
     if (!PaletteView)
         PaletteView = new PaletteWindow(app_, this);
-    ShowTool(PaletteView);
-}
-
-void TForm1::ShowTool(QWidget* tool) {
-    ShowToolWindow(tool, this, {app_.Form4}, {CellsView, PaletteView, ComparedView});
+    app_.Actions.ShowTool(PaletteView);
 }
 
 void TForm1::CompareWith() {
-    if (!app_.State.SceneReady) {
+    Study& study = app_.study;
+    if (!study.SceneReady()) {
         app_.dialogs.ShowMessage(this, QStringLiteral("Open a photo first: the photo compared with is the one open."));
         return;
     }
-    QString chosen = app_.State.Compared.Active() ? app_.State.Compared.Path : OpenDialog1.FileName;
+    QString chosen = study.Comparing() ? study.B().Path : OpenDialog1.FileName;
     if (!app_.dialogs.OpenFile(this, chosen))
         return;
+    // Made before B comes, so that it shows B from the first.
     if (!ComparedView)
         ComparedView = new ComparedWindow(app_, this);
-    ComparedView->Compare(chosen);
+    const BusyCursor busy;
+    const WorkNotice notice({StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(chosen).fileName()));
+    // A photo that cannot be read leaves the comparison as it was.
+    Photo photo = DecodePhoto(chosen);
+    QImage shown = ShownColours(photo);
+    const bool starting = !study.Comparing();
+    if (starting)
+        study.SetComparisonView(ComparisonView::Both);
+    study.CompareWith(chosen, std::move(photo.pixels), std::move(shown), photo.info.profile);
+    app_.Actions.ShowTool(ComparedView);
+    if (study.SceneReady())
+        study.Rebuild();
 }
 
 void TForm1::EndComparison() {
-    if (ComparedView)
-        ComparedView->End();
+    Study& study = app_.study;
+    if (!study.Comparing())
+        return;
+    study.EndComparison();
+    if (study.SceneReady())
+        study.Rebuild();
 }
 
 void TForm1::ChooseComparisonView(int view) {
-    AppState& s = app_.State;
-    s.Compared.View = view == 0 ? ComparisonView::Both : ComparisonView::Difference;
-    if (s.Compared.Active() && s.SceneReady)
-        app_.Form4->Action1Execute();
+    Study& study = app_.study;
+    study.SetComparisonView(view == 0 ? ComparisonView::Both : ComparisonView::Difference);
+    if (study.Comparing() && study.SceneReady())
+        study.Rebuild();
 }
 
 void TForm1::ComparingChanged() {
-    const ComparedPhoto& b = app_.State.Compared;
+    const Study& study = app_.study;
     for (QAction* item : {EndCompareItem, CompareBothItem, CompareDifferenceItem})
-        item->setEnabled(b.Active());
-    (b.View == ComparisonView::Both ? CompareBothItem : CompareDifferenceItem)->setChecked(true);
+        item->setEnabled(study.Comparing());
+    (study.Settings().View == ComparisonView::Both ? CompareBothItem : CompareDifferenceItem)->setChecked(true);
 }
 
 void TForm1::Timer1Timer() {
-    if (!app_.State.SceneReady)
+    if (!app_.study.SceneReady())
         return;
-    if (!app_.Form4->isVisible())
-        app_.Form4->show();
+    if (!app_.Actions.Form4Visible())
+        app_.Actions.ShowForm4();
 }
 
 void TForm1::Navigate(NavigationCommand command) {
@@ -322,7 +321,7 @@ void TForm1::MenuItem52Click() { Navigate(NavigationCommand::Last); }
 void TForm1::MenuItem54Click() { Navigate(NavigationCommand::Update); }
 
 void TForm1::MenuItem35Click() {
-    Timer2->SetInterval(SlideShowInterval(app_.Form3->TrackBar7->Value()));
+    Timer2->SetInterval(SlideShowInterval(app_.State.SlideShowTimeout));
     Timer2->SetEnabled(true);
 }
 
@@ -341,7 +340,7 @@ void TForm1::Timer2Timer() {
 void TForm1::ImageViewer1MouseMove(double x, double y) {
     AppState& s = app_.State;
     // A failed load leaves the last photo shown, and its readout follows the pointer.
-    if (!s.SceneReady && s.ShownPhoto.isEmpty())
+    if (!app_.study.SceneReady() && app_.study.A().Path.isEmpty())
         return;
     const QImage& bitmap = ImageViewer1->Bitmap();
     // Fitted, the described mapping; at a zoom, the pixel whose square is under the pointer.
@@ -355,14 +354,29 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
         if (px >= 0 && py >= 0 && px < bitmap.width() && py < bitmap.height())
             reading = PixelReading{px, py, reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px]};
     }
-    readingIsCurrent_ = reading.has_value();
+    s.ReadingIsCurrent = reading.has_value();
     if (!reading)
         return;
     EndStatusNotice();
     Label3->setText(CursorText(reading->X, reading->Y));
     // The swatch shows the colour as the photo is drawn; the code, the file's value.
     Rectangle1->SetFillColor(reading->Color, ImageViewer1->ShownPixel(reading->X, reading->Y));
+    s.ColourOfInterest = reading->Color;
     Label4->setText(ColorCodeText(reading->Color));
+}
+
+bool TForm1::ReadingIsCurrent() const { return app_.State.ReadingIsCurrent; }
+
+void TForm1::CopyColour() {
+    if (app_.study.A().Path.isEmpty()) {
+        ShowStatusNotice(QStringLiteral("Nothing copied: there is no photo to read a colour from."));
+        return;
+    }
+    if (!ReadingIsCurrent()) {
+        ShowStatusNotice(QStringLiteral("Nothing copied: move the pointer over the photo to read its colour."));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(HexColor(Rectangle1->FillColor()));
 }
 
 void TForm1::ReadUnderPointer() {
@@ -398,86 +412,18 @@ void TForm1::EndStatusNotice() {
         field->show();
 }
 
-void TForm1::MenuItem64Click() { ShowAndRaise(app_.Form6); }
-
-void TForm1::Rotate(float Vec3f::*axis, double step) {
-    if (!app_.State.SceneReady)
-        return;
-    float& angle = app_.Form4->Dummy1.RotationAngle.*axis;
-    angle = static_cast<float>(double(angle) + step);
-    app_.Form4->Viewport3D1->Redraw();
-}
-
-void TForm1::MenuItem16Click() { Rotate(&Vec3f::X, RotateStep); }
-void TForm1::MenuItem17Click() { Rotate(&Vec3f::X, -RotateStep); }
-void TForm1::MenuItem18Click() { Rotate(&Vec3f::Y, RotateStep); }
-void TForm1::MenuItem19Click() { Rotate(&Vec3f::Y, -RotateStep); }
-void TForm1::MenuItem20Click() { Rotate(&Vec3f::Z, RotateStep); }
-void TForm1::MenuItem21Click() { Rotate(&Vec3f::Z, -RotateStep); }
-
-void TForm1::Shift(float Vec3f::*axis, int direction, double step, double bound, TrackBar* mirror) {
-    AppState& s = app_.State;
-    if (!s.SceneReady)
-        return;
-    float& value = app_.Form4->Dummy1.Position.*axis;
-    // The test is strict and made before the step.
-    if (direction > 0 ? !(double(value) < bound) : !(double(value) > bound))
-        return;
-    value = static_cast<float>(double(value) + direction * step);
-    {
-        const SyncingTrackBarsScope syncing(s);
-        mirror->setValue(value);
-    }
-    app_.Form4->Viewport3D1->Redraw();
-}
-
-void TForm1::MenuItem24Click() { Shift(&Vec3f::X, -1, ShiftStep, -ShiftLimit, app_.Form4->TrackBar1); }
-void TForm1::MenuItem25Click() { Shift(&Vec3f::X, +1, ShiftStep, ShiftLimit, app_.Form4->TrackBar1); }
-void TForm1::MenuItem26Click() { Shift(&Vec3f::Y, -1, ShiftStep, -ShiftLimit, app_.Form4->TrackBar2); }
-void TForm1::MenuItem27Click() { Shift(&Vec3f::Y, +1, ShiftStep, ShiftLimit, app_.Form4->TrackBar2); }
-void TForm1::MenuItem11Click() { Shift(&Vec3f::Z, -1, ZoomStep, 0.0, app_.Form4->TrackBar4); }
-void TForm1::MenuItem12Click() { Shift(&Vec3f::Z, +1, ZoomStep, MaxDistance, app_.Form4->TrackBar4); }
-
-// The track bar's own change handler schedules the rebuild.
-void TForm1::SetResolution(int resolution) { app_.Form4->TrackBar3->setValue(resolution); }
-
-void TForm1::MenuItem30Click() { SetResolution(10); }
-void TForm1::MenuItem31Click() { SetResolution(20); }
-void TForm1::MenuItem41Click() { SetResolution(30); }
-void TForm1::MenuItem42Click() { SetResolution(40); }
-void TForm1::MenuItem43Click() { SetResolution(50); }
-void TForm1::MenuItem44Click() { SetResolution(60); }
-void TForm1::MenuItem45Click() { SetResolution(70); }
-void TForm1::MenuItem46Click() { SetResolution(80); }
-void TForm1::MenuItem47Click() { SetResolution(90); }
-void TForm1::MenuItem48Click() { SetResolution(100); }
-
-void TForm1::MenuItem33Click() {
-    TForm4* f4 = app_.Form4;
-    f4->Dummy1.RotationAngle = {0, 0, 0};
-    f4->Dummy1.Position.X = 0;
-    f4->Dummy1.Position.Y = 0;
-    {
-        const SyncingTrackBarsScope syncing(app_.State);
-        f4->TrackBar1->setValue(f4->Dummy1.Position.X);
-        f4->TrackBar2->setValue(f4->Dummy1.Position.Y);
-        f4->TrackBar3->setValue(50);
-        f4->TrackBar4->setValue(0);
-        f4->TrackBar5->setValue(50);
-    }
-    f4->Viewport3D1->Redraw();
-}
+void TForm1::MenuItem64Click() { app_.Actions.ShowForm6(); }
 
 void TForm1::ChooseShapes(std::int32_t useCubes) {
-    app_.State.UseCubes = useCubes;
+    app_.study.SetUseCubes(useCubes);
     MenuItem49->setChecked(useCubes == 0);
     MenuItem50->setChecked(useCubes != 0);
-    app_.Form4->Action1Execute();
+    app_.study.Rebuild();
 }
 
 void TForm1::ChooseColourSpace(ColorSpace space) {
-    app_.State.Space = space;
-    app_.Form4->Action1Execute();
+    app_.study.SetSpace(space);
+    app_.study.Rebuild();
 }
 
 void TForm1::MenuItem49Click() { ChooseShapes(0); }
@@ -486,7 +432,7 @@ void TForm1::MenuItem50Click() { ChooseShapes(1); }
 void TForm1::MenuItem37Click() { app_.State.AnimationPaused = false; }
 void TForm1::MenuItem58Click() { app_.State.AnimationPaused = true; }
 
-void TForm1::MenuItem40Click() { ShowAndRaise(app_.Form3); }
+void TForm1::MenuItem40Click() { app_.Actions.ShowForm3(); }
 
 void TForm1::MenuItem59Click() {
     // Without any manual the desktop would pop up its own complaint; the program says nothing.
@@ -495,7 +441,7 @@ void TForm1::MenuItem59Click() {
         app_.dialogs.ShellOpen(manual);
 }
 
-void TForm1::MenuItem61Click() { ShowAndRaise(app_.Form5); }
+void TForm1::MenuItem61Click() { app_.Actions.ShowForm5(); }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

@@ -4,8 +4,6 @@
 
 #include "AppContext.h"
 #include "Navigation.h"
-#include "Unit1.h"
-#include "Unit4.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
@@ -48,6 +46,18 @@ TForm3::TForm3(AppContext& app) : app_(app) {
         connect(b.bar, &TrackBar::Click, this, Guarded(d, this, b.handler));
     }
     connect(Timer1, &Timer::Tick, this, Guarded(d, this, &TForm3::Timer1Timer));
+    // What the other windows read of these bars lives in the program's state
+    // and the study, following every change.
+    AppState& s = app_.State;
+    connect(TrackBar1, &TrackBar::Change, this, [this, &s] { s.SpeedX = TrackBar1->Value(); });
+    connect(TrackBar2, &TrackBar::Change, this, [this, &s] { s.SpeedY = TrackBar2->Value(); });
+    connect(TrackBar3, &TrackBar::Change, this, [this, &s] { s.SpeedZ = TrackBar3->Value(); });
+    for (TrackBar* level : {TrackBar5, TrackBar6})
+        connect(level, &TrackBar::Change, this,
+                [this] { app_.study.SetLightLevels(TrackBar5->Value(), TrackBar6->Value()); });
+    connect(TrackBar7, &TrackBar::Change, this, [this, &s] { s.SlideShowTimeout = TrackBar7->Value(); });
+    s.SlideShowTimeout = TrackBar7->Value();
+    app_.study.SetLightLevels(TrackBar5->Value(), TrackBar6->Value());
 
     SetSpeeds(50, 0, 2);
 }
@@ -58,7 +68,7 @@ void TForm3::SetSpeeds(double x, double y, double z) {
     TrackBar3->setValue(z);
 }
 
-bool TForm3::FormShow() { return app_.State.SceneReady; }
+bool TForm3::FormShow() { return app_.study.SceneReady(); }
 
 // Refused before it is mapped, so that nothing flashes on the screen.
 void TForm3::setVisible(bool visible) {
@@ -68,8 +78,8 @@ void TForm3::setVisible(bool visible) {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && app_.Form1)
-        move(app_.Form1->frameGeometry().center() - rect().center());
+    if (!event->spontaneous() && app_.Actions.MainFrame)
+        move(app_.Actions.MainFrame().center() - rect().center());
     KeepOnScreen(this);
     QWidget::showEvent(event);
 }
@@ -86,7 +96,8 @@ void TForm3::Button1Click() {
     TrackBar7->setValue(5);
 }
 
-void TForm3::Button5Click() { app_.Form1->MenuItem37Click(); }
+// As Animation > Run.
+void TForm3::Button5Click() { app_.State.AnimationPaused = false; }
 
 void TForm3::Button6Click() { close(); }
 
@@ -96,9 +107,9 @@ void TForm3::TrackBar5Click() { Timer1->SetEnabled(true); }
 
 void TForm3::TrackBar6Click() { Timer1->SetEnabled(true); }
 
-void TForm3::TrackBar7Click() { app_.Form1->Timer2->SetInterval(SlideShowInterval(TrackBar7->Value())); }
+void TForm3::TrackBar7Click() { app_.Actions.SlideShowInterval(SlideShowInterval(TrackBar7->Value())); }
 
 void TForm3::Timer1Timer() {
     Timer1->SetEnabled(false);
-    app_.Form4->Action1Execute();
+    app_.study.Rebuild();
 }

@@ -7,20 +7,21 @@
 
 struct AppContext;
 class ShapeGestures;
+class ViewCommands;
 class ViewTools;
 class Timer;
 class QLabel;
 
-// "3D color distribution": the colour grid of the current photo as a scene
-// of spheres or cubes in the RGB cube, with the controls that turn, shift and
-// zoom it.
+// "3D color distribution": the study's grid as a scene of spheres or cubes
+// in the box of its colour space, with the controls that turn, shift and
+// zoom it. The scene is the study's; this window draws it and moves it.
 class TForm4 : public QWidget, public Ui::TForm4Design {
     Q_OBJECT
 public:
     explicit TForm4(AppContext& app);
     ~TForm4() override;
 
-    SceneModel Scene;
+    SceneModel& Scene;
     SceneNode& Dummy1 = Scene.Dummy1;
     Camera& Camera1 = Scene.Camera1;
     Timer* Timer1;  // the animation tick
@@ -32,14 +33,12 @@ public:
     ShapeGestures* Gestures;
     // Saves the view, exports the grid, and the aids for reading the view.
     ViewTools* Tools;
+    // The main menu's commands that turn, move and zoom this view.
+    ViewCommands* Commands;
     // How alike the two photos of a comparison are; hidden without one.
     QLabel* LikenessLabel;
 
     void Action1Execute();  // the full rebuild
-    void DeleteSpheresExecute();
-    void InitSpheresExecute();
-    void AnalyzeImageExecute();
-    void CreateSpheresExecute();
     void UpdateStatusBarExecute();
 
     void TrackBar1Change();
@@ -63,11 +62,8 @@ private:
     void Guard(const std::function<void()>& handler);
     // Dummy1's position on one axis := the track bar's value, unless syncing.
     void FollowTrackBar(float Vec3f::*axis, const TrackBar* bar);
-    // Action1's steps, for one picture.
-    void Rebuild();
-    // The same for the two photos of a comparison.
-    void RebuildComparison();
+    // After the study rebuilt: the new scene drawn, the likeness told.
+    void Rebuilt();
 
     AppContext& app_;
-    bool rebuilding_ = false;
 };

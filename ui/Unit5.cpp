@@ -6,7 +6,6 @@
 #include "AboutPicture.h"
 #include "AppContext.h"
 #include "BuildSettings.h"
-#include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
@@ -48,8 +47,8 @@ void TForm5::Timer1Timer() {
 void TForm5::Label2Click() { app_.dialogs.ShellOpen(QStringLiteral(KELVARO_WEB_LINK)); }
 
 void TForm5::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && app_.Form1) {
-        const QRect main = app_.Form1->frameGeometry();
+    if (!event->spontaneous() && app_.Actions.MainFrame) {
+        const QRect main = app_.Actions.MainFrame();
         move(main.center() - rect().center());
     }
     KeepOnScreen(this);

@@ -11,7 +11,6 @@
 #include "AppContext.h"
 #include "Error.h"
 #include "Files.h"
-#include "Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
@@ -111,7 +110,7 @@ void TForm6::KeepOneSelected() {
 }
 
 void TForm6::AddFilenameExecute() {
-    const QString path = app_.Form1->OpenDialog1.FileName;
+    const QString path = app_.Actions.ChosenPhoto();
     for (int i = int(entries_.size()) - 1; i >= 0; --i)
         if (entries_[i] == path)
             RemoveEntry(i);
@@ -165,11 +164,7 @@ void TForm6::OpenSelected() {
     const int row = SelectedRow();
     const QString path = row >= 0 && row < entries_.size() ? entries_[row] : QString();
     if (FileExists(path)) {
-        TForm1* f1 = app_.Form1;
-        f1->OpenDialog1.FileName = path;
-        f1->UpdateImagesListExecute();
-        f1->FindPosInListExecute();
-        f1->LoadImageExecute();
+        app_.Actions.OpenEntry(path);
     } else {
         app_.dialogs.ShowMessage(this, QStringLiteral("File not found!"));
     }

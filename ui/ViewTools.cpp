@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 
 #include "AidPictures.h"
@@ -19,15 +19,13 @@
 #include "Files.h"
 #include "GridCsv.h"
 #include "PhotoLoader.h"
-#include "PixelReadout.h"
 #include "SceneBuild.h"
-#include "Unit1.h"
-#include "Unit4.h"
 #include "Viewport3D.h"
 #include "ViewAids.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveChoice.h"
+#include "platform/TrackBar.h"
 
 namespace {
 
@@ -59,13 +57,13 @@ private:
 
 }  // namespace
 
-ViewTools::ViewTools(AppContext& app, Viewport3D* view)
-    : QObject(view), app_(app), overlay_(new Overlay(view, [this](QPainter& p) {
+ViewTools::ViewTools(AppContext& app, Viewport3D* view, Bars bars)
+    : QObject(view), app_(app), view_(view), bars_(bars), overlay_(new Overlay(view, [this](QPainter& p) {
           // Painted with every frame of the view beneath (the overlay lets it
           // show through), so the names follow the turning box; the pieces
           // themselves are drawn once.
           const AidSubject subject = Subject();
-          for (const AidPiece& piece : pictures_.Pieces(app_.Form4->Scene, subject, overlay_->size(), 1,
+          for (const AidPiece& piece : pictures_.Pieces(app_.study.Scene(), subject, overlay_->size(), 1,
                                                         overlay_->devicePixelRatioF()))
               p.drawImage(piece.At, piece.Image);
       })) {
@@ -77,34 +75,33 @@ ViewTools::ViewTools(AppContext& app, Viewport3D* view)
 }
 
 void ViewTools::ShowOverlay() {
-    const ViewAidOptions& aids = app_.State.Aids;
+    const ViewAidOptions& aids = app_.study.Aids();
     overlay_->setVisible(aids.Frame || aids.SizeLegend);
     overlay_->update();
 }
 
 AidSubject ViewTools::Subject() const {
-    const AppState& s = app_.State;
-    return {s.Grid.Space,     s.Grid.Resolution,  s.BuiltScale,           s.BuiltCubes != 0,
-            s.Aids.Frame,     s.Aids.SizeLegend,  !s.Region.IsEmpty()};
+    const Study& s = app_.study;
+    return {s.Grid().Space, s.Grid().Resolution, s.BuiltScale(),      s.BuiltCubes() != 0,
+            s.Aids().Frame, s.Aids().SizeLegend, !s.A().Region.IsEmpty()};
 }
 
 QImage ViewTools::Picture(int factor, bool background) {
-    Viewport3D* view = app_.Form4->Viewport3D1;
-    const QSize size = view->size() * factor;
-    QImage picture = view->Picture(size, background);
+    const QSize size = view_->size() * factor;
+    QImage picture = view_->Picture(size, background);
     if (picture.isNull())
         throw KelvaroError(QStringLiteral("The 3D view could not be drawn at %1 x %2 pixels. %3")
                                .arg(size.width())
                                .arg(size.height())
-                               .arg(view->PictureError()));
-    PaintAids(picture, app_.Form4->Scene, Subject(), factor);
+                               .arg(view_->PictureError()));
+    PaintAids(picture, app_.study.Scene(), Subject(), factor);
     return picture;
 }
 
 void ViewTools::SaveView() {
     // After a failed load the shown photo's view is still there to save.
-    if (app_.State.ShownPhoto.isEmpty()) {
-        app_.dialogs.ShowMessage(app_.Form4, QStringLiteral("There is no view to save before a photo is shown."));
+    if (app_.study.A().Path.isEmpty()) {
+        app_.dialogs.ShowMessage(view_->window(), QStringLiteral("There is no view to save before a photo is shown."));
         return;
     }
     const QStringList filters = {
@@ -115,7 +112,7 @@ void ViewTools::SaveView() {
         QStringLiteral("PNG at four times the size, no background (*.png)")};
     QString path = Suggested(app_, QStringLiteral("-3d.png"));
     int filter = 0;
-    if (!ChooseFile(app_, app_.Form4, QStringLiteral("Save view as PNG"), filters, QStringLiteral(".png"), path, filter))
+    if (!ChooseFile(app_, view_->window(), QStringLiteral("Save view as PNG"), filters, QStringLiteral(".png"), path, filter))
         return;
     const BusyCursor busy;
     const int factors[] = {1, 2, 4};
@@ -123,85 +120,71 @@ void ViewTools::SaveView() {
 }
 
 void ViewTools::ExportCells() {
-    const AppState& s = app_.State;
-    // The cells shown are the shown photo's, a failed load or not.
-    if (s.ShownPhoto.isEmpty() || s.GridCounts.perCell.empty()) {
-        app_.dialogs.ShowMessage(app_.Form1, QStringLiteral("There are no cells to export before a photo is shown."));
+    const Study& s = app_.study;
+    // The cells shown are the shown photo's, a failed load or not. The
+    // questions belong to the main window, whose menu asked.
+    QWidget* main = QApplication::activeWindow() ? QApplication::activeWindow() : view_->window();
+    if (s.A().Path.isEmpty() || s.GridCounts().perCell.empty()) {
+        app_.dialogs.ShowMessage(main, QStringLiteral("There are no cells to export before a photo is shown."));
         return;
     }
     QString path = Suggested(app_, QStringLiteral("-cells.csv"));
     int filter = 0;
-    if (!ChooseFile(app_, app_.Form1, QStringLiteral("Export cells as CSV"), {QStringLiteral("CSV (*.csv)")},
+    if (!ChooseFile(app_, main, QStringLiteral("Export cells as CSV"), {QStringLiteral("CSV (*.csv)")},
                     QStringLiteral(".csv"), path, filter))
         return;
     std::ostringstream text;
-    WriteGridCsv(s.GridCounts, s.Grid.Resolution, text, s.Grid.Space);
+    WriteGridCsv(s.GridCounts(), s.Grid().Resolution, text, s.Grid().Space);
     const std::string csv = text.str();
     ReplaceFile(path, QByteArray(csv.data(), qsizetype(csv.size())));
 }
 
-void ViewTools::CopyColour() {
-    TForm1* f1 = app_.Form1;
-    if (app_.State.ShownPhoto.isEmpty()) {
-        f1->ShowStatusNotice(QStringLiteral("Nothing copied: there is no photo to read a colour from."));
-        return;
-    }
-    if (!f1->ReadingIsCurrent()) {
-        f1->ShowStatusNotice(QStringLiteral("Nothing copied: move the pointer over the photo to read its colour."));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(HexColor(f1->Rectangle1->FillColor()));
-}
-
 void ViewTools::FitWholeCube() {
-    AppState& s = app_.State;
-    if (!s.SceneReady)
+    if (!app_.study.SceneReady())
         return;
-    TForm4* f4 = app_.Form4;
-    const QSize size = f4->Viewport3D1->size();
-    const BoxFit fit = FitWholeBox(f4->Scene, size.width(), size.height());
-    Vec3f& at = f4->Dummy1.Position;
+    const QSize size = view_->size();
+    SceneModel& scene = app_.study.Scene();
+    const BoxFit fit = FitWholeBox(scene, size.width(), size.height());
+    Vec3f& at = scene.Dummy1.Position;
     at = {float(fit.ShiftX), float(fit.ShiftY), float(fit.Distance)};
     {
-        const SyncingTrackBarsScope syncing(s);
-        f4->TrackBar1->setValue(at.X);
-        f4->TrackBar2->setValue(at.Y);
-        f4->TrackBar4->setValue(at.Z);
+        const SyncingTrackBarsScope syncing(app_.State);
+        bars_.Shift->setValue(at.X);
+        bars_.Rise->setValue(at.Y);
+        bars_.Distance->setValue(at.Z);
     }
     // The status bar tells the new values at once, paused or not.
-    f4->UpdateStatusBarExecute();
-    f4->Viewport3D1->Redraw();
+    emit ViewMoved();
+    view_->Redraw();
 }
 
 void ViewTools::SetFrame(bool on) {
-    app_.State.Aids.Frame = on;
-    app_.Form4->Scene.Frame = on ? FrameEdges() : LineSet();
-    app_.Form4->Viewport3D1->Redraw();
+    app_.study.Aids().Frame = on;
+    app_.study.Scene().Frame = on ? FrameEdges() : LineSet();
+    view_->Redraw();
     ShowOverlay();
 }
 
-void ViewTools::SetFixedBackground(bool on) {
-    ViewAidOptions& aids = app_.State.Aids;
-    Viewport3D* view = app_.Form4->Viewport3D1;
+bool ViewTools::SetFixedBackground(bool on) {
+    ViewAidOptions& aids = app_.study.Aids();
     if (on == aids.FixedBackground)
-        return;
+        return true;
     if (on) {
         int grey = aids.BackgroundGrey;
-        if (!app_.dialogs.ChooseGrey(app_.Form1, grey)) {
-            app_.Form1->FixedBackgroundItem->setChecked(false);
-            return;
-        }
+        if (!app_.dialogs.ChooseGrey(QApplication::activeWindow(), grey))
+            return false;
         aids.BackgroundGrey = grey;
         // The day-night cycle waits where it is.
-        pausedBackground_ = view->Color();
-        view->SetColor(GreyOf(grey));
+        pausedBackground_ = view_->Color();
+        view_->SetColor(GreyOf(grey));
     } else {
-        view->SetColor(pausedBackground_);
+        view_->SetColor(pausedBackground_);
     }
     aids.FixedBackground = on;
+    return true;
 }
 
 void ViewTools::SetSizeLegend(bool on) {
-    app_.State.Aids.SizeLegend = on;
+    app_.study.Aids().SizeLegend = on;
     ShowOverlay();
 }

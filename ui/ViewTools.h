@@ -10,24 +10,31 @@
 
 struct AppContext;
 class QPainter;
+class TrackBar;
 class Viewport3D;
 
 // Keeping and sharing what the 3D view shows, and the aids that make it read
 // at once: the view saved as a picture, the grid exported, the colour under
 // the pointer copied, the box's frame with its axis names, a steady
 // background, a legend of sizes, and a distance that shows the whole box.
-// The menu items are the main window's; the view is the 3D window's.
+// The menu items are the main window's, tied to these when the windows are
+// made; the view and its track bars are the 3D window's.
 class ViewTools : public QObject {
     Q_OBJECT
 public:
-    ViewTools(AppContext& app, Viewport3D* view);
+    struct Bars {
+        TrackBar* Shift;
+        TrackBar* Rise;
+        TrackBar* Distance;
+    };
+    ViewTools(AppContext& app, Viewport3D* view, Bars bars);
 
     void SaveView();      // File > Save view as PNG...
     void ExportCells();   // File > Export cells as CSV...
-    void CopyColour();    // File > Copy colour code, and the swatch's menu
     void FitWholeCube();  // View > Fit whole cube
     void SetFrame(bool on);            // View > Frame and axis names
-    void SetFixedBackground(bool on);  // View > Fixed background
+    // View > Fixed background; false when the grey was not chosen.
+    bool SetFixedBackground(bool on);
     void SetSizeLegend(bool on);       // View > Size legend
 
     // The view at factor times its size, drawn anew, with its aids, over its
@@ -37,10 +44,16 @@ public:
     // What the lettered aids over the view tell of now.
     AidSubject Subject() const;
 
+signals:
+    // The view's place changed by a tool: the status bar tells it at once.
+    void ViewMoved();
+
 private:
     void ShowOverlay();
 
     AppContext& app_;
+    Viewport3D* view_;
+    Bars bars_;
     AidPictures pictures_;  // drawn once, not each frame
     QWidget* overlay_;
     Argb pausedBackground_ = 0xFFFFFFFFu;

@@ -7,7 +7,7 @@
 
 #include <lcms2.h>
 
-#include "ColorCount.h"
+#include "Threads.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ColorSpace.h"
+#include "PixelView.h"
+#include "RealColours.h"
 #include "PixelView.h"
 
 // The largest ICC profile taken: far above any real one (a few kilobytes,

@@ -1,5 +1,5 @@
 #pragma once
-#include "ColorSpace.h"
+#include "ColourMath.h"
 
 // The CIEDE2000 colour difference of two CIELAB colours, with the
 // parametric factors kL = kC = kH = 1.

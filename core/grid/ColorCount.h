@@ -7,6 +7,7 @@
 
 #include "ColorGrid.h"
 #include "PixelView.h"
+#include "Threads.h"
 
 struct CellCounts {
     std::vector<std::uint32_t> perCell;  // raw pixel count, by cell number
@@ -22,23 +23,11 @@ struct CellCounts {
 // Whether a count also finds each cell's mean colour.
 enum class CellMeans { Skip, Compute };
 
-inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-}
-
 // The cell number of each of count pixels at resolution n, as CellIndex gives it.
 void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, std::uint32_t* out);
 // The same in the colour space whose lookup (CellLookup::Table) is given; RGB without one.
 void CellIndices(const Argb* pixels, std::int32_t count, std::uint32_t n, const std::uint32_t* lookup,
                  std::uint32_t* out);
-
-// Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
-// rethrows the first failure that run recorded in failures.
-void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures);
-
-// Runs rows(y0, y1) over bands of the rows 0..height on up to two cores, for
-// work whose cost is per pixel; the result must not depend on the bands.
-void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows);
 
 // Counts every pixel of the view into its cell at the given resolution
 // (10 to 100), in RGB or through a colour space's lookup. Uses both cores on

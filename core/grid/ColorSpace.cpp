@@ -11,6 +11,9 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "ColourMath.h"
+
+using namespace colourmath;
 
 namespace {
 
@@ -20,85 +23,6 @@ const ColorSpaceInfo Infos[] = {
     {"CIELAB", "lab", {"l", "a", "b"}},
     {"Oklab", "oklab", {"l", "a", "b"}},
 };
-
-// sRGB's decoding of an 8-bit value to linear light.
-const std::array<double, 256>& Linear() {
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> t{};
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The cube root to within a few ulps, without a branch: 1 / cbrt estimated
-// from float's bits and set right by four of Newton's steps in float (no
-// division), then one of Halley's steps in double. Plain arithmetic that the
-// compiler puts in vectors, where the library's cbrt would cost the lookup
-// most of a second.
-[[gnu::always_inline]] inline double Cbrt(double x) {
-    const double safe = x > 0 ? x : 1.0;
-    const float xf = static_cast<float>(safe);
-    std::uint32_t bits;
-    std::memcpy(&bits, &xf, 4);
-    bits = 0x548C2B4Bu - bits / 3;
-    float r;
-    std::memcpy(&r, &bits, 4);
-    auto newton = [xf](float v) { return v * (4.0f - xf * v * v * v) * (1.0f / 3.0f); };
-    r = newton(newton(newton(newton(r))));
-    double y = safe * double(r) * double(r);
-    const double y3 = y * y * y;
-    y = y * (y3 + safe + safe) / (y3 + y3 + safe);
-    return x > 0 ? y : 0.0;
-}
-
-[[gnu::always_inline]] inline double LabF(double t) {
-    constexpr double d = 6.0 / 29.0;
-    // Both computed, so that the choice is a select and not a branch.
-    const double root = Cbrt(t);
-    const double line = t * (1 / (3 * d * d)) + 4.0 / 29.0;
-    return t > d * d * d ? root : line;
-}
-
-[[gnu::always_inline]] inline LabColor LabOfXyz(double X, double Y, double Z) {
-    const double fx = LabF(X / 0.95047), fy = LabF(Y / 1.0000001), fz = LabF(Z / 1.08883);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-
-// From linear R, G and B; written once for the single colour and the
-// lookup's rows of colours alike, so that both give the same bits.
-[[gnu::always_inline]] inline LabColor LabOfLinear(double R, double G, double B) {
-    return LabOfXyz(0.4124564 * R + 0.3575761 * G + 0.1804375 * B, 0.2126729 * R + 0.7151522 * G + 0.0721750 * B,
-                    0.0193339 * R + 0.1191920 * G + 0.9503041 * B);
-}
-
-// The cube root of either sign: what lies outside every gamut has
-// negative linear values, which the colours of a photo in sRGB never have.
-[[gnu::always_inline]] inline double SignedCbrt(double x) { return std::copysign(Cbrt(std::abs(x)), x); }
-
-template <bool AnySign = false>
-[[gnu::always_inline]] inline LabColor OklabOfLinear(double R, double G, double B) {
-    auto root = [](double v) { return AnySign ? SignedCbrt(v) : Cbrt(v); };
-    const double l = root(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B);
-    const double m = root(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B);
-    const double s = root(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-
-LabColor Lab(int r, int g, int b) {
-    const auto& lin = Linear();
-    return LabOfLinear(lin[r], lin[g], lin[b]);
-}
-
-LabColor Oklab(int r, int g, int b) {
-    const auto& lin = Linear();
-    return OklabOfLinear(lin[r], lin[g], lin[b]);
-}
 
 // A grey's a and b are zero, whatever the last bits of the arithmetic.
 [[gnu::always_inline]] inline double Snapped(double v) { return std::abs(v) < 1e-6 ? 0.0 : v; }
@@ -148,7 +72,7 @@ template <ColorSpace S>
 // The cells of the 256 colours (r, g, b) for every b, in vectors.
 template <ColorSpace S>
 [[gnu::always_inline]] inline void RowCells(int r, int g, std::int32_t n, std::uint32_t* out) {
-    const auto& lin = Linear();
+    const auto& lin = SrgbLinear();
     for (int b = 0; b < 256; ++b) {
         SpaceIndices x;
         if constexpr (S == ColorSpace::Hsv)
@@ -182,9 +106,8 @@ template <ColorSpace S>
             LabUnits(LabOfXyz(X, Y, Z), n, x);
         } else {
             // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
-            const double R = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
-            const double G = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
-            const double B = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
+            double R, G, B;
+            LinearOfXyz(X, Y, Z, R, G, B);
             OklabUnits(OklabOfLinear<true>(R, G, B), n, x);
         }
         out[b] = std::uint32_t((IndexOfUnits(x[0], n) * n + IndexOfUnits(x[1], n)) * n + IndexOfUnits(x[2], n));
@@ -208,26 +131,7 @@ __attribute__((target_clones("avx2", "default"))) void HsvSrgbRow(const std::uin
     }
 }
 
-// sRGB's encoding of linear light, rounded and clamped to 8 bits.
-int Encoded(double linear) {
-    const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.0), 1 / 2.4) - 0.055;
-    return std::clamp(int(std::lround(c * 255)), 0, 255);
-}
-
-Argb FromLinear(double R, double G, double B) {
-    return 0xFF000000u | Argb(Encoded(R)) << 16 | Argb(Encoded(G)) << 8 | Argb(Encoded(B));
-}
-
 }  // namespace
-
-Argb SrgbOfOklab(const LabColor& c) {
-    const double l = c.L + 0.3963377774 * c.a + 0.2158037573 * c.b, m = c.L - 0.1055613458 * c.a - 0.0638541728 * c.b,
-                 s = c.L - 0.0894841775 * c.a - 1.2914855480 * c.b;
-    const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
-    return FromLinear(4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
-                      -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
-                      -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3);
-}
 
 namespace {
 
@@ -246,15 +150,8 @@ Argb CentreColor(ColorSpace space, std::int32_t i, std::int32_t j, std::int32_t 
         auto byte = [&](double v) { return Argb(std::clamp(int(std::lround((v + m) * 255)), 0, 255)); };
         return 0xFF000000u | byte(rgb[sector][0]) << 16 | byte(rgb[sector][1]) << 8 | byte(rgb[sector][2]);
     }
-    case ColorSpace::Lab: {
-        const double L = ci * 100, a = cj * 256 - 128, b = ck * 256 - 128;
-        const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-        constexpr double d = 6.0 / 29.0;
-        auto inverse = [](double f) { return f > d ? f * f * f : 3 * d * d * (f - 4.0 / 29.0); };
-        const double X = 0.95047 * inverse(fx), Y = 1.0000001 * inverse(fy), Z = 1.08883 * inverse(fz);
-        return FromLinear(3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
-                          0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z);
-    }
+    case ColorSpace::Lab:
+        return SrgbOfCieLab({ci * 100, cj * 256 - 128, ck * 256 - 128});
     case ColorSpace::Oklab: {
         return SrgbOfOklab({ci, cj * 0.8 - 0.4, ck * 0.8 - 0.4});
     }
@@ -273,20 +170,9 @@ std::optional<ColorSpace> ColorSpaceFromId(std::string_view id) {
     return std::nullopt;
 }
 
-LabColor CieLabOfSrgb(double r, double g, double b) {
-    auto linear = [](double v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return LabOfLinear(linear(r), linear(g), linear(b));
-}
-
-LabColor CieLabOf(Argb c) { return Lab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
-LabColor OklabOf(Argb c) { return Oklab(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
-
 SpaceIndices IndicesOf(ColorSpace space, Argb c, std::int32_t n) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    const auto& lin = Linear();
+    const auto& lin = SrgbLinear();
     switch (space) {
     case ColorSpace::Rgb:
         return {ChannelIndex(r, n), ChannelIndex(g, n), ChannelIndex(b, n)};
@@ -359,10 +245,10 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
         return nullptr;
     // Two kept, the last used first: two photos compared, each with its own colours.
     static std::mutex mutex;
-    static std::shared_ptr<const CellLookup> kept[2];
+    static std::shared_ptr<CellLookup> kept[2];
     const std::lock_guard<std::mutex> lock(mutex);
     const std::uint64_t identity = colours ? colours->Identity() : 0;
-    auto fits = [&](const std::shared_ptr<const CellLookup>& l) {
+    auto fits = [&](const std::shared_ptr<CellLookup>& l) {
         return l && l->Space() == space && l->Resolution() == n && l->ColoursIdentity() == identity;
     };
     if (!fits(kept[0]))
@@ -372,13 +258,12 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
     // The one used longer ago makes room.
     if (kept[0] && kept[0].use_count() == 1) {
         // Filled anew in the same memory: fresh pages cost a fault each.
-        auto& reused = const_cast<CellLookup&>(*kept[0]);
-        reused.space_ = space;
-        reused.n_ = n;
-        reused.colours_ = std::move(colours);
-        reused.Fill();
+        kept[0]->space_ = space;
+        kept[0]->n_ = n;
+        kept[0]->colours_ = std::move(colours);
+        kept[0]->Fill();
     } else {
-        kept[0] = std::make_shared<const CellLookup>(space, n, std::move(colours));
+        kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours));
     }
     return kept[0];
 }

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ColourMath.h"
 #include "HugePageBuffer.h"
 #include "PixelView.h"
+#include "RealColours.h"
 
 // The spaces whose N x N x N grid the program counts a photo into. RGB is
 // the cube of the described program; the others cut the colours as the eye
@@ -22,19 +24,6 @@ struct ColorSpaceInfo {
 const ColorSpaceInfo& InfoOf(ColorSpace space);
 std::optional<ColorSpace> ColorSpaceFromId(std::string_view id);
 inline constexpr ColorSpace AllColorSpaces[] = {ColorSpace::Rgb, ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab};
-
-// L, a and b of a colour (alpha ignored): CIELAB (D65, white as the sums of
-// the sRGB matrix's rows) or Oklab, in double precision.
-struct LabColor {
-    double L = 0, a = 0, b = 0;
-};
-LabColor CieLabOf(Argb color);
-LabColor OklabOf(Argb color);
-// CIELAB of an sRGB colour whose channels (0 to 255) need not be whole,
-// such as the mean colour of a photo.
-LabColor CieLabOfSrgb(double r, double g, double b);
-// The sRGB colour of an Oklab colour, each channel clamped into its gamut and rounded.
-Argb SrgbOfOklab(const LabColor& c);
 
 // A colour's three axis indices in the space at resolution n (10 to 100),
 // slowest first, and its cell (i * n + j) * n + k: RGB and HSV exactly in
@@ -53,21 +42,6 @@ inline std::int32_t SpaceCellOf(ColorSpace space, Argb color, std::int32_t n) {
 // spaces the colour at the cell's centre, brought into the sRGB gamut by
 // clamping each channel.
 Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n);
-
-// The colours a photo's numbers stand for where they are not sRGB's: each
-// 24-bit value's colour as CIE XYZ relative to D65 (white: Y = 1), as a
-// colour profile gives it.
-class RealColours {
-public:
-    virtual ~RealColours() = default;
-    // X, Y, Z of the 256 colours (r, g, b), b from 0 to 255, into xyz[3 * 256].
-    virtual void XyzRow(int r, int g, double* xyz) const = 0;
-    // The same colours in sRGB, clipped to its gamut, as 8-bit red, green,
-    // blue triples into rgb[3 * 256]: as the photo is shown.
-    virtual void SrgbRow(int r, int g, std::uint8_t* rgb) const = 0;
-    // The same number for the same colours: a lookup made for them is kept.
-    virtual std::uint64_t Identity() const = 0;
-};
 
 // The cell of every 24-bit colour in a space at one resolution, made once
 // (on both cores) and kept, so that counting in any space costs a look-up a

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ColorCount.h"
 #include "PixelView.h"
+#include "Threads.h"
 
 // Scales a picture of sourceWidth x sourceHeight to width x height into out
 // (32-bit ARGB rows, opaque): each pixel of out is the mean of the pixels it

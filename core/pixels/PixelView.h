@@ -5,6 +5,11 @@
 
 using Argb = std::uint32_t;  // 0xAARRGGBB
 
+// width * height, which never overflows.
+inline std::uint64_t PixelTotal(std::int32_t width, std::int32_t height) {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+}
+
 // Read-only view of 32-bit ARGB pixel rows in native byte order.
 struct PixelView {
     const std::uint8_t* bits = nullptr;

@@ -185,6 +185,8 @@ std::vector<Outline> MarkOutlines(const ColorGrid& grid, const SceneModel& scene
 void ResetGrid(ColorGrid& grid, SceneModel& scene, std::int32_t builtCubes, const RebuildSettings& settings,
                std::shared_ptr<const RealColours> colours) {
     DeleteSpheres(grid, scene, builtCubes);
+    scene.SetOutlines(OutlineSet::Marks, {});
+    scene.SetOutlines(OutlineSet::Comparison, {});
     grid.Resolution = settings.Resolution;
     grid.CellCount = grid.Resolution * grid.Resolution * grid.Resolution;
     grid.Space = settings.Space;

@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f1->Label2->text(), QStringLiteral("File 4 from 6"));  // at once
         f1->MenuItem32->trigger();  // Previous: the AVIF between them now
         QCOMPARE(Current(), Photo("b2.avif"));
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QCOMPARE(f1->Label2->text(), QStringLiteral("File 3 from 6"));
         f1->MenuItem28->trigger();
         f1->MenuItem28->trigger();

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(HoldStill(app, 10));
         QVERIFY(SavePng(Quarters(), dir->filePath("quarters.png")));
         program->Open(dir->filePath("quarters.png"));
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         f1->CellsItem->trigger();
         cells = f1->CellsView;
         QVERIFY(cells && cells->isVisible());
@@ -89,13 +89,13 @@ private slots:
         QTableView* table = cells->Table();
         ImageViewer* viewer = f1->ImageViewer1;
         table->selectRow(1);  // red
-        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        QCOMPARE(app->study.A().Marked.total, 1200u);
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 1200 pixels (25.00%)"));
         QVERIFY(f1->ImageViewer1->ShowsInstead());
         QCOMPARE(f4->Scene.Outlines(OutlineSet::Marks).size(), 2u);
         table->selectionModel()->select(cells->Model()->index(3, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QCOMPARE(app->State.MarkedCells.total, 2100u);  // and white
+        QCOMPARE(app->study.A().Marked.total, 2100u);  // and white
         if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty()) {
             QTest::qWait(50);
             cells->grab().save(folder + "/cells-window.png");
@@ -105,23 +105,23 @@ private slots:
         const QRect fitted = viewer->FittedRect();
         QTest::mouseClick(viewer, Qt::LeftButton, {},
                           QPoint(fitted.x() + fitted.width() * 65 / 80, fitted.y() + fitted.height() * 10 / 60));
-        QCOMPARE(app->State.MarkedCells.total, 900u);
+        QCOMPARE(app->study.A().Marked.total, 900u);
         QCOMPARE(SelectedRows(), QList<int>{2});
         // Sorted, the selection stays with its cell.
         table->horizontalHeader()->setSortIndicator(int(CellColumn::Cell), Qt::AscendingOrder);
         QCOMPARE(Column(int(CellColumn::Cell)), QStringLiteral("9 90 900 999"));
         QCOMPARE(SelectedRows(), QList<int>{0});
-        QCOMPARE(app->State.MarkedCells.total, 900u);
+        QCOMPARE(app->study.A().Marked.total, 900u);
         // A rebuild at another resolution: the table follows, the mark and its row stay.
         f1->MenuItem31->trigger();  // 20
         f4->Timer2Timer();
         QCOMPARE(Column(int(CellColumn::Cell)), QStringLiteral("19 380 7600 7999"));
         QCOMPARE(SelectedRows(), QList<int>{0});
-        QCOMPARE(app->State.MarkedCells.total, 900u);
+        QCOMPARE(app->study.A().Marked.total, 900u);
         // Esc in the main window ends the mark and the selection with it.
         f1->WholePhotoItem->trigger();
         QVERIFY(SelectedRows().isEmpty());
-        QVERIFY(app->State.Marks.Empty());
+        QVERIFY(app->study.A().Marks.Empty());
         // A mark made while the window is hidden is selected as it opens.
         cells->hide();
         QTest::mouseClick(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(3, 3));  // red
@@ -144,18 +144,18 @@ private slots:
         f4->Timer2Timer();
         const QRect fitted = f1->ImageViewer1->FittedRect();
         QTest::mouseClick(f1->ImageViewer1, Qt::LeftButton, {}, fitted.topLeft() + QPoint(3, 3));
-        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        QCOMPARE(app->study.A().Marked.total, 1200u);
         f1->MenuItem30->trigger();  // 10: black's cell holds both
         f4->Timer2Timer();
-        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        QCOMPARE(app->study.A().Marked.total, 1200u);
         QCOMPARE(SelectedRows(), QList<int>{0});
         const int white = cells->Model()->RowOf(CellIndex(0xFFFFFFFFu, 10));
         cells->Table()->selectionModel()->select(cells->Model()->index(white, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QCOMPARE(app->State.MarkedCells.total, 2100u);
+        QCOMPARE(app->study.A().Marked.total, 2100u);
         // Let go of every row: no marks.
         cells->Table()->clearSelection();
-        QVERIFY(app->State.Marks.Empty());
+        QVERIFY(app->study.A().Marks.Empty());
         QCOMPARE(f1->Explorer->Text(), QString());
     }
 
@@ -173,9 +173,9 @@ private slots:
                  QStringLiteral("drawn,mean,cell,R,G,B,pixels,share,running\n"
                                 "#0000FF,#0000FF,9,0-28,0-28,255-255,900,18.7500,81.2500\n"));
         QTest::keyClick(table, Qt::Key_2, Qt::ControlModifier);  // HSV in the main window
-        QCOMPARE(app->State.Space, ColorSpace::Rgb);
+        QCOMPARE(app->study.Settings().Space, ColorSpace::Rgb);
         QTest::keyClick(table, Qt::Key_Escape);  // Whole photo in the main window
-        QCOMPARE(app->State.MarkedCells.total, 900u);
+        QCOMPARE(app->study.A().Marked.total, 900u);
         for (QAction* action : cells->findChildren<QAction*>())
             QVERIFY2(!f1->MenuActions().contains(action), qPrintable(action->text()));
     }

@@ -104,11 +104,11 @@ private slots:
         QTest::mousePress(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(300, 200));
         QTest::mouseMove(viewer, fitted.bottomRight() - QPoint(5, 5));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, fitted.bottomRight() - QPoint(5, 5));
-        QVERIFY(app->State.Region.Width > 1000);
+        QVERIFY(app->study.A().Region.Width > 1000);
         f1->MenuItem30->trigger();  // resolution 10: a cell holds many pixels
         f4->Timer2Timer();
         QTest::mouseClick(viewer, Qt::LeftButton, {}, fitted.center());
-        QVERIFY(app->State.MarkedCells.total > 1000);
+        QVERIFY(app->study.A().Marked.total > 1000);
         f4->UpdateStatusBarExecute();
         QTest::qWait(50);
         auto whole = [](const QLabel* label) {
@@ -140,7 +140,7 @@ private slots:
     void comparingOpensBAndSaysHowAlike() {
         // Nothing to compare with before a photo is open.
         CompareWith(pathB);
-        QVERIFY(!app->State.Compared.Active());
+        QVERIFY(!app->study.Comparing());
         QCOMPARE(dialogs->messages.size(), 1);
         QVERIFY(!f1->EndCompareItem->isEnabled() && !f1->CompareDifferenceItem->isEnabled());
         QVERIFY(f4->LikenessLabel->isHidden());
@@ -160,8 +160,8 @@ private slots:
         for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
             QVERIFY(app->Form6->ListBox1->item(i)->text() != pathB);
         // Cells of A and of B; black only in B, as an outline.
-        QCOMPARE(app->State.GridCounts.total, 4800u);
-        QCOMPARE(app->State.Compared.Counts.total, 1200u);
+        QCOMPARE(app->study.GridCounts().total, 4800u);
+        QCOMPARE(app->study.B().Counts.total, 1200u);
         QVERIFY(!f4->Scene.Outlines(OutlineSet::Comparison).empty());
 
         // Hover names both photos' counts.
@@ -173,7 +173,7 @@ private slots:
         // Difference: red is drawn by how much more B has.
         f1->CompareDifferenceItem->trigger();
         QVERIFY(f1->CompareDifferenceItem->isChecked());
-        QCOMPARE(app->State.Compared.View, ComparisonView::Difference);
+        QCOMPARE(app->study.Settings().View, ComparisonView::Difference);
         QCOMPARE(f4->LikenessLabel->text(), CliLikeness());
 
         // A new A keeps B, and the view chosen.
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(SavePng(Filled(10, 10, 0xFFFF0000u), other));
         program->Open(other);
         QVERIFY(Compared()->isVisible());
-        QCOMPARE(app->State.Compared.Path, pathB);
+        QCOMPARE(app->study.B().Path, pathB);
         QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 50.00%"), qPrintable(f4->LikenessLabel->text()));
         QVERIFY(f1->CompareDifferenceItem->isChecked());
 
@@ -191,15 +191,15 @@ private slots:
         CompareWith(broken);
         QCOMPARE(dialogs->errors.size(), 1);
         QVERIFY2(dialogs->errors.first().contains("broken.png"), qPrintable(dialogs->errors.first()));
-        QCOMPARE(app->State.Compared.Path, pathB);
+        QCOMPARE(app->study.B().Path, pathB);
 
         // Closing the window ends the comparison.
         Compared()->close();
-        QVERIFY(!app->State.Compared.Active());
+        QVERIFY(!app->study.Comparing());
         QVERIFY(f4->LikenessLabel->isHidden());
         QVERIFY(f4->Scene.Outlines(OutlineSet::Comparison).empty());
         QVERIFY(!f1->EndCompareItem->isEnabled());
-        QCOMPARE(app->State.GridCounts.total, 100u);
+        QCOMPARE(app->study.GridCounts().total, 100u);
         // The next comparison starts with A and B.
         CompareWith(pathB);
         QVERIFY(f1->CompareBothItem->isChecked());
@@ -210,52 +210,52 @@ private slots:
     void marksAreMadeInBothRegionsInOne() {
         program->Open(pathA);
         CompareWith(pathB);
-        const AppState& s = app->State;
+        const Study& s = app->study;
         // A click on red's shape marks red in both photos.
         const std::int32_t red = CellIndex(0xFFFF0000u, 10), black = CellIndex(0xFF000000u, 10);
-        f1->Explorer->ShapeClicked(red, false);
-        QCOMPARE(s.MarkedCells.total, 1200u);
-        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        app->study.ShapeClicked(red, false);
+        QCOMPARE(s.A().Marked.total, 1200u);
+        QCOMPARE(s.B().Marked.total, 600u);
         QVERIFY(f1->ImageViewer1->ShowsInstead() && Compared()->Viewer->ShowsInstead());
         QCOMPARE(Compared()->Explorer->Text(), QStringLiteral("Marked: 600 pixels (50.00%)"));
         QCOMPARE(f4->Scene.Outlines(OutlineSet::Marks).size(), 2u);
         // A click on a black pixel of B marks black, which A does not hold.
         const QRect fitted = Compared()->Viewer->FittedRect();
         QTest::mouseClick(Compared()->Viewer, Qt::LeftButton, {}, fitted.center() + QPoint(fitted.width() / 4, 0));
-        QCOMPARE(s.MarkedCells.total, 0u);
-        QCOMPARE(s.Compared.MarkedCells.total, 600u);
-        QVERIFY(s.Compared.MarkedCells.Holds(black));
+        QCOMPARE(s.A().Marked.total, 0u);
+        QCOMPARE(s.B().Marked.total, 600u);
+        QVERIFY(s.B().Marked.Holds(black));
         // Shift adds red again; Shift on a cell either photo shows takes it away.
-        f1->Explorer->ShapeClicked(red, true);
-        QCOMPARE(s.Compared.MarkedCells.total, 1200u);
-        QCOMPARE(s.MarkedCells.total, 1200u);
-        f1->Explorer->ShapeClicked(black, true);
-        QCOMPARE(s.Compared.MarkedCells.total, 600u);
-        QCOMPARE(s.MarkedCells.total, 1200u);
+        app->study.ShapeClicked(red, true);
+        QCOMPARE(s.B().Marked.total, 1200u);
+        QCOMPARE(s.A().Marked.total, 1200u);
+        app->study.ShapeClicked(black, true);
+        QCOMPARE(s.B().Marked.total, 600u);
+        QCOMPARE(s.A().Marked.total, 1200u);
 
         // A region dragged in B is B's alone: its black half against all of A.
         QTest::mousePress(Compared()->Viewer, Qt::LeftButton, {}, fitted.center() + QPoint(4, -fitted.height() / 3));
         QTest::mouseMove(Compared()->Viewer, fitted.center() + QPoint(fitted.width() / 4, 0));
         QTest::mouseRelease(Compared()->Viewer, Qt::LeftButton, {},
                             fitted.bottomRight() - QPoint(fitted.width() / 10, fitted.height() / 10));
-        QVERIFY(!s.Compared.Region.IsEmpty());
-        QVERIFY(s.Region.IsEmpty());
-        QVERIFY(s.Compared.Region.X >= 20);
+        QVERIFY(!s.B().Region.IsEmpty());
+        QVERIFY(s.A().Region.IsEmpty());
+        QVERIFY(s.B().Region.X >= 20);
         QVERIFY(Compared()->Explorer->Text().startsWith("Region "));
         QVERIFY(f1->Explorer->Text().startsWith("Marked: 1200 pixels"));
         QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 0.00%"), qPrintable(f4->LikenessLabel->text()));
-        const PhotoRegion& r = s.Compared.Region;
+        const PhotoRegion& r = s.B().Region;
         QCOMPARE(f4->LikenessLabel->text(),
                  CliLikeness({"--region-b", QStringLiteral("%1,%2,%3,%4").arg(r.X).arg(r.Y).arg(r.Width).arg(r.Height)}));
         // Red's marks outlast the rebuild, in A; B's region holds no red.
-        QCOMPARE(s.MarkedCells.total, 1200u);
-        QCOMPARE(s.Compared.MarkedCells.total, 0u);
+        QCOMPARE(s.A().Marked.total, 1200u);
+        QCOMPARE(s.B().Marked.total, 0u);
         // Esc in B's window: its whole photo again.
         Compared()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Compared()));
         QTest::keyClick(Compared(), Qt::Key_Escape);
-        QVERIFY(s.Compared.Region.IsEmpty());
-        QCOMPARE(s.Compared.MarkedCells.total, 600u);
+        QVERIFY(s.B().Region.IsEmpty());
+        QCOMPARE(s.B().Marked.total, 600u);
         QVERIFY2(f4->LikenessLabel->text().startsWith("Intersection 25.00%"), qPrintable(f4->LikenessLabel->text()));
         // For a person to look at: KELVARO_SCREENSHOTS=folder saves the windows.
         const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");

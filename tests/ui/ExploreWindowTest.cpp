@@ -31,7 +31,7 @@ class ExploreWindowTest : public ProgramTest {
         const QString path = dir->filePath(name);
         QVERIFY(SavePng(photo, path));
         program->Open(path);
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
     }
 
     // For a person to look at: KELVARO_SCREENSHOTS=folder saves what the windows show.
@@ -147,14 +147,14 @@ private slots:
         QTest::mousePress(viewer, Qt::LeftButton, {}, viewPoint(10.5, 10.5));
         QTest::mouseMove(viewer, viewPoint(30, 25));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, viewPoint(34.5, 39.5));
-        const PhotoRegion region = app->State.Region;
+        const PhotoRegion region = app->study.A().Region;
         QCOMPARE(region, (PhotoRegion{10, 10, 25, 30}));
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10"));
         // The 3D view counts the region alone: red 10 of 25 columns, green 15.
         const CellCounts expected = CountCells(RegionView(ViewOf(viewer->Bitmap()), region), 10);
-        QCOMPARE(app->State.GridCounts.perCell, expected.perCell);
-        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFFFF0000u, 10)].Count, 4000);
-        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFF00FF00u, 10)].Count, 6000);
+        QCOMPARE(app->study.GridCounts().perCell, expected.perCell);
+        QCOMPARE(app->study.Grid().Cells[CellIndex(0xFFFF0000u, 10)].Count, 4000);
+        QCOMPARE(app->study.Grid().Cells[CellIndex(0xFF00FF00u, 10)].Count, 6000);
         QCOMPARE(f4->Scene.ShapeCount(), 2);
         // Marks count within the region, as shares of it.
         QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(f4, 0xFF00FF00u));
@@ -164,28 +164,28 @@ private slots:
         // Kept through a change of resolution and a reload; a click is no region.
         f1->MenuItem31->trigger();  // resolution 20
         f4->Timer2Timer();
-        QCOMPARE(app->State.Region, region);
-        QCOMPARE(app->State.GridCounts.total, 750u);
+        QCOMPARE(app->study.A().Region, region);
+        QCOMPARE(app->study.GridCounts().total, 750u);
         f1->MenuItem54->trigger();  // Update: the same photo again
-        QCOMPARE(app->State.Region, region);
+        QCOMPARE(app->study.A().Region, region);
         // A click marks the white pixel's colours, none of them in the region.
         QTest::mouseClick(viewer, Qt::LeftButton, {}, viewPoint(70, 50));
-        QCOMPARE(app->State.Region, region);
+        QCOMPARE(app->study.A().Region, region);
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Region 25 x 30 at 10,10   Marked: 0 pixels (0.00%)"));
         // Esc: the whole photo again, with its white pixels marked; Esc again, no marks.
         Esc(f1);
-        QVERIFY(app->State.Region.IsEmpty());
-        QCOMPARE(app->State.GridCounts.total, 4800u);
+        QVERIFY(app->study.A().Region.IsEmpty());
+        QCOMPARE(app->study.GridCounts().total, 4800u);
         QCOMPARE(f1->Explorer->Text(), QStringLiteral("Marked: 900 pixels (18.75%)"));
         Esc(f1);
         QCOMPARE(f1->Explorer->Text(), QString());
         // A region, then another photo: the region goes.
         QTest::mousePress(viewer, Qt::LeftButton, {}, viewPoint(0, 0));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, viewPoint(200, 200));  // past the photo: clamped
-        QCOMPARE(app->State.Region, (PhotoRegion{0, 0, 80, 60}));
+        QCOMPARE(app->study.A().Region, (PhotoRegion{0, 0, 80, 60}));
         Load(Filled(30, 20, 0xFF123456u), QStringLiteral("other.png"));
-        QVERIFY(app->State.Region.IsEmpty());
-        QCOMPARE(app->State.GridCounts.total, 600u);
+        QVERIFY(app->study.A().Region.IsEmpty());
+        QCOMPARE(app->study.GridCounts().total, 600u);
     }
 
     // A photo that fails to load changes nothing that is shown: the old
@@ -196,27 +196,27 @@ private slots:
         const QRect fitted = viewer->FittedRect();
         QTest::mousePress(viewer, Qt::LeftButton, {}, fitted.topLeft() + QPoint(5, 5));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, fitted.center());
-        const PhotoRegion region = app->State.Region;
+        const PhotoRegion region = app->study.A().Region;
         QVERIFY(!region.IsEmpty());
         QTest::mouseClick(f4->Viewport3D1, Qt::LeftButton, {}, CornerOf(f4, 0xFFFF0000u));
         QVERIFY(viewer->ShowsInstead());
         const QString text = f1->Explorer->Text(), caption = f1->windowTitle();
-        const std::uint64_t counted = app->State.GridCounts.total;
+        const std::uint64_t counted = app->study.GridCounts().total;
         QVERIFY(text.startsWith("Region") && text.contains("Marked"));
         QVERIFY(WriteFile(dir->filePath("broken.png"), "not a picture"));
         program->Open(dir->filePath("broken.png"));
         QCOMPARE(dialogs->errors.size(), 1);
-        QCOMPARE(app->State.Region, region);
+        QCOMPARE(app->study.A().Region, region);
         QVERIFY(viewer->ShowsInstead());
         QCOMPARE(viewer->Bitmap().size(), QSize(80, 60));
         QCOMPARE(f1->Explorer->Text(), text);
         QCOMPARE(f1->ExploreLabel->text().replace('\n', "   "), text);
         QCOMPARE(viewer->Caption(), text);
         QCOMPARE(f1->windowTitle(), caption);
-        QCOMPARE(app->State.GridCounts.total, counted);
+        QCOMPARE(app->study.GridCounts().total, counted);
         // Another photo that loads: the region and marks were the old one's.
         Load(Filled(30, 20, 0xFF123456u), QStringLiteral("other.png"));
-        QVERIFY(app->State.Region.IsEmpty());
+        QVERIFY(app->study.A().Region.IsEmpty());
         QVERIFY(!viewer->ShowsInstead());
         QCOMPARE(f1->Explorer->Text(), QString());
     }

@@ -165,7 +165,7 @@ private slots:
         f6->Button3->click();
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File not found!")});
         QCOMPARE(f6->Entries().size(), 2);
-        QVERIFY(!app->State.SceneReady);
+        QVERIFY(!app->study.SceneReady());
     }
 
     void removeAbsentAndClear() {
@@ -191,7 +191,7 @@ private slots:
         QVERIFY2(dialogs->errors[0].contains(Log()), qPrintable(dialogs->errors[0]));
         QCOMPARE(Status(), QStringLiteral("Items: 0 | "));
         Open(Photo("a.png"));
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QCOMPARE(f6->Entries(), QStringList{Photo("a.png")});
         QVERIFY(QFileInfo(Log()).isSymLink());  // left as it was
         QCOMPARE(dialogs->errors.size(), 1);  // said once
@@ -305,7 +305,7 @@ private slots:
         Start(&bytes);
         f6->Button3->click();  // First: the Latin-1 entry
         QVERIFY(dialogs->messages.isEmpty());
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QCOMPARE(app->Form1->ImageViewer1->Bitmap().pixel(0, 0), 0xFF00FF00u);
         QCOMPARE(app->Form1->Label2->text(), QStringLiteral("File 4 from 4"));  // found in its folder's list, after c.png
         Open(Photo("b.png"));
@@ -322,7 +322,7 @@ private slots:
         Open(Photo("b.png"));
         QCOMPARE(dialogs->errors.size(), 1);
         QVERIFY2(dialogs->errors[0].contains(Log()), qPrintable(dialogs->errors[0]));
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("b.png"));
         QCOMPARE(f6->Entries(), QStringList{Photo("b.png")});
         QVERIFY(QFileInfo(Log()).isDir());

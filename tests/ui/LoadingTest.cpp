@@ -81,13 +81,14 @@ private slots:
         QCOMPARE(s.AppDir, dir->path());
         QVERIFY(s.ImageFit != nullptr);
         QCOMPARE(s.CurrentIndex, 0);
-        QVERIFY(!s.SceneReady && !s.SyncingTrackBars && !s.AnimationPaused);
-        QCOMPARE(s.UseCubes, 0);
-        QCOMPARE(s.BuiltCubes, 0);
+        const Study& study = app->study;
+        QVERIFY(!study.SceneReady() && !s.SyncingTrackBars && !s.AnimationPaused);
+        QCOMPARE(study.Settings().UseCubes, 0);
+        QCOMPARE(study.BuiltCubes(), 0);
         QCOMPARE(s.DayNightSpeed, 1);
-        QCOMPARE(s.Grid.Resolution, 0);
-        QCOMPARE(s.Grid.CellCount, 1);
-        QCOMPARE(s.Grid.Cells[0].Count, 0);
+        QCOMPARE(study.Grid().Resolution, 0);
+        QCOMPARE(study.Grid().CellCount, 1);
+        QCOMPARE(study.Grid().Cells[0].Count, 0);
 
         QVERIFY(f1->Timer1->Enabled());
         QCOMPARE(f1->Timer1->Interval(), 1000);
@@ -117,11 +118,11 @@ private slots:
         QCOMPARE(f1->Label2->text(), QStringLiteral("File 3 from 4"));
         QCOMPARE(f1->Label3->text(), QStringLiteral(" "));  // the readout waits for the mouse
         QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(400, 300));
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QVERIFY(app->Form4->isVisible());
-        QCOMPARE(app->State.Grid.Resolution, 50);
-        QCOMPARE(app->State.Grid.CellCount, 125000);
-        QCOMPARE(app->State.Grid.Cells[124999].Count, 6666);  // two thirds white
+        QCOMPARE(app->study.Grid().Resolution, 50);
+        QCOMPARE(app->study.Grid().CellCount, 125000);
+        QCOMPARE(app->study.Grid().Cells[124999].Count, 6666);  // two thirds white
         QCOMPARE(History(), QStringList{photo});
         QVERIFY(dialogs->messages.isEmpty());
 
@@ -139,7 +140,7 @@ private slots:
         const QString photo = Path("x[*][*]y/a[*]b [*.png");
         QVERIFY(SavePng(Filled(2, 2, 0xFF000000u), photo));
         Open(photo);
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QVERIFY(QTest::qWaitForWindowExposed(app->Form1));
         QCOMPARE(app->Form1->windowHandle()->title(), QStringLiteral("Kelvaro - ") + photo);
     }
@@ -149,7 +150,7 @@ private slots:
         QCOMPARE(dialogs->openCalls, 1);
         QCOMPARE(app->Form1->windowTitle(), QStringLiteral("Kelvaro"));
         QVERIFY(History().isEmpty());
-        QVERIFY(!app->State.SceneReady);
+        QVERIFY(!app->study.SceneReady());
         QVERIFY(dialogs->errors.isEmpty());
     }
 
@@ -185,7 +186,7 @@ private slots:
         redAndBlue.setPixel(4, 3, 0xFF0000FFu);
         QVERIFY(SavePng(redAndBlue, good));
         Open(good);
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         TForm1* f1 = app->Form1;
         const QRect fitted = f1->ImageViewer1->FittedRect();
         auto pointAt = [&](int px, int py) {
@@ -206,13 +207,13 @@ private slots:
 
         QCOMPARE(dialogs->errors.size(), 1);
         QVERIFY2(dialogs->errors[0].contains(bad), qPrintable(dialogs->errors[0]));
-        QVERIFY(!app->State.SceneReady);
+        QVERIFY(!app->study.SceneReady());
         QCOMPARE(f1->windowTitle(), caption);
         QCOMPARE(f1->Label1->text(), label1);
         QCOMPARE(f1->Label2->text(), label2);
         QCOMPARE(f1->ImageViewer1->Bitmap().size(), QSize(5, 4));
         QCOMPARE(f1->ImageViewer1->Bitmap().pixel(0, 0), 0xFFFF0000u);
-        QCOMPARE(app->State.Grid.Cells[CellIndex(0xFFFF0000u, 50)].Count, 9500);
+        QCOMPARE(app->study.Grid().Cells[CellIndex(0xFFFF0000u, 50)].Count, 9500);
         // The photo still shown is read where the pointer is, and copied from there.
         pointAt(4, 3);
         QCOMPARE(f1->Label3->text(), QStringLiteral("Cursor: 4,3"));
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
         Open(good);
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
     }
 
     // A photo with a colour profile other than sRGB is drawn converted into
@@ -239,7 +240,7 @@ private slots:
         QVERIFY(photofiles::Write(p3, jpegfiles::Encode(orange, {jpegfiles::Colours::Rgb, 1, 1, false, 0, 100, icc.readAll()})));
         f1->SpaceLabItem->trigger();
         Open(p3);
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QCOMPARE(f1->ProfileLabel->text(), QStringLiteral("Colours: Display P3"));
         const QRgb file = f1->ImageViewer1->Bitmap().pixel(20, 15), shown = f1->ImageViewer1->Shown().pixel(20, 15);
         QVERIFY2(std::abs(qRed(file) - 192) <= 1 && std::abs(qBlue(file) - 64) <= 1, qPrintable(QString::number(file, 16)));
@@ -292,9 +293,9 @@ private slots:
     void aRebuildWithoutAPhotoSaysOops() {
         app->Form4->Action1Execute();
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Oops!")});
-        QCOMPARE(app->State.Grid.Resolution, 50);
-        for (int i = 0; i < app->State.Grid.CellCount; ++i)
-            QCOMPARE(app->State.Grid.Cells[i].Count, 0);
+        QCOMPARE(app->study.Grid().Resolution, 50);
+        for (int i = 0; i < app->study.Grid().CellCount; ++i)
+            QCOMPARE(app->study.Grid().Cells[i].Count, 0);
     }
 };
 

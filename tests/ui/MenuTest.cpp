@@ -33,7 +33,7 @@ class MenuTest : public ProgramTest {
         QVERIFY(SavePng(photo, path));
         dialogs->nextOpen = path;
         f1->MenuItem2->trigger();
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
     }
 
     void Keys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers, int times = 1) {
@@ -160,10 +160,10 @@ private slots:
 
     void pauseStopsRotationButNotBlinkOrDayNight() {
         Load();
-        f1->Rectangle1->SetFillColor(0xFFFFFFFFu);
+        app->State.ColourOfInterest = 0xFFFFFFFFu;  // as the readout over a white pixel
         f1->MenuItem58->trigger();
         const Vec3f before = f4->Dummy1.RotationAngle;
-        const ColorCell& white = app->State.Grid.Cells[CellIndex(0xFFFFFFFFu, 50)];
+        const ColorCell& white = app->study.Grid().Cells[CellIndex(0xFFFFFFFFu, 50)];
         QList<bool> visible;
         for (int tick = 0; tick < 4; ++tick) {
             f4->Timer1Timer();
@@ -206,10 +206,10 @@ private slots:
         QVERIFY(f4->Timer2->Enabled());
         QCOMPARE(f4->TrackBar3->Value(), 60.0);
         f4->Timer2Timer();
-        QCOMPARE(app->State.Grid.Resolution, 60);
+        QCOMPARE(app->study.Grid().Resolution, 60);
 
         Keys(f1, Qt::Key_C, Qt::ControlModifier);  // Cubes
-        QCOMPARE(app->State.UseCubes, 1);
+        QCOMPARE(app->study.Settings().UseCubes, 1);
         QVERIFY(f1->MenuItem50->isChecked() && !f1->MenuItem49->isChecked());
         QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Cube), 2);
         QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Sphere), 0);
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(WriteFile(dir->filePath("bad.jpg"), "x"));
         dialogs->nextOpen = dir->filePath("bad.jpg");
         f1->MenuItem2->trigger();
-        QVERIFY(!app->State.SceneReady);
+        QVERIFY(!app->study.SceneReady());
         Keys(f1, Qt::Key_F5, Qt::ControlModifier);
         QCOMPARE(f4->Dummy1.Position.X, 0.0f);
         QVERIFY(dialogs->errors.size() == 1);

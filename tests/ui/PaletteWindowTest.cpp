@@ -72,13 +72,13 @@ private slots:
 
         // A click marks the swatch's pixels; Shift adds the next.
         QTest::mouseClick(Window()->Swatches().at(1), Qt::LeftButton);
-        QCOMPARE(app->State.MarkedCells.total, 1200u);
+        QCOMPARE(app->study.A().Marked.total, 1200u);
         QVERIFY(f1->ImageViewer1->ShowsInstead());
         QVERIFY(!f4->Scene.Outlines(OutlineSet::Marks).empty());
         QTest::mouseClick(Window()->Swatches().at(0), Qt::LeftButton, Qt::ShiftModifier);
-        QCOMPARE(app->State.MarkedCells.total, 3000u);
+        QCOMPARE(app->study.A().Marked.total, 3000u);
         QTest::mouseClick(Window()->Swatches().at(0), Qt::LeftButton);
-        QCOMPARE(app->State.MarkedCells.total, 1800u);
+        QCOMPARE(app->study.A().Marked.total, 1800u);
         // Its context menu copies its code.
         const QList<QAction*> actions = Window()->Swatches().at(1)->actions();
         QCOMPARE(actions.size(), 1);
@@ -128,7 +128,7 @@ private slots:
         QTest::mousePress(viewer, Qt::LeftButton, {}, at(0.5, 0.5));
         QTest::mouseMove(viewer, at(20, 30));
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, at(39.5, 59.5));
-        QCOMPARE(app->State.Region, (PhotoRegion{0, 0, 40, 60}));
+        QCOMPARE(app->study.A().Region, (PhotoRegion{0, 0, 40, 60}));
         QCOMPARE(Window()->Swatches().size(), 2);
         QCOMPARE(SwatchTexts(0).mid(0, 2), (QStringList{"#00FF00", "50.00%"}));
         QCOMPARE(SwatchTexts(1).mid(0, 2), (QStringList{"#FF0000", "50.00%"}));

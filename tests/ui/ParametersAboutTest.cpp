@@ -33,7 +33,7 @@ class ParametersAboutTest : public ProgramTest {
         QVERIFY(SavePng(Filled(4, 4, 0xFF00FF00u), path));
         dialogs->nextOpen = path;
         app->Form1->MenuItem2->trigger();
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
     }
 
     QList<double> Values() const {
@@ -131,7 +131,7 @@ private slots:
         f3->TrackBar6->setValue(0);
         f3->Timer1Timer();
         QVERIFY(!f3->Timer1->Enabled());
-        const ColorCell& green = app->State.Grid.Cells[CellIndex(0xFF00FF00u, 50)];
+        const ColorCell& green = app->study.Grid().Cells[CellIndex(0xFF00FF00u, 50)];
         const LightMaterial& m = app->Form4->Scene.MaterialAt(green.Material);
         QCOMPARE(m.Diffuse, 0xFF323232u);
         QCOMPARE(m.Specular, 0xFF000000u);

@@ -58,7 +58,7 @@ class PhotoViewTest : public ProgramTest {
         if (!SavePng(photo, path))
             return QString();
         program->Open(path);
-        return app->State.SceneReady ? path : QString();
+        return app->study.SceneReady() ? path : QString();
     }
 
     void MoveTo(QPoint at) {
@@ -141,7 +141,7 @@ private slots:
         QTest::mouseRelease(viewer, Qt::MiddleButton, {}, to);
         QTest::mouseRelease(viewer, Qt::LeftButton, {}, to);
         const QPoint first = Decoded(drawn.pixel(from)), last = Decoded(drawn.pixel(to));
-        QCOMPARE(app->State.Region, (PhotoRegion{first.x(), first.y(), last.x() - first.x() + 1, last.y() - first.y() + 1}));
+        QCOMPARE(app->study.A().Region, (PhotoRegion{first.x(), first.y(), last.x() - first.x() + 1, last.y() - first.y() + 1}));
         // The wheel zooms about the pointer: the pixel under it stays.
         const QPoint at(400, 300);
         const QPoint under = Decoded(viewer->grab().toImage().pixel(at));
@@ -224,7 +224,7 @@ private slots:
             QTest::mouseMove(viewer, to);
             QTest::mouseRelease(viewer, Qt::LeftButton, {}, to);
             const QPoint first = Decoded(drawn.pixel(from)), last = Decoded(drawn.pixel(to));
-            QCOMPARE(app->State.Region,
+            QCOMPARE(app->study.A().Region,
                      (PhotoRegion{first.x(), first.y(), last.x() - first.x() + 1, last.y() - first.y() + 1}));
         } else {
             // Each drawn pixel is a mean of the pixels it covers: the named
@@ -273,16 +273,16 @@ private slots:
                 for (int x = 0; x < photo.width(); ++x) {
                     const bool on = qGray(white.pixel(x, y)) == 255;
                     marked += on;
-                    QCOMPARE(app->State.Marks.Has(photo.pixel(x, y)), on);
+                    QCOMPARE(app->study.A().Marks.Has(photo.pixel(x, y)), on);
                     if (y >= 40)
                         QCOMPARE(drawn.pixel(x, y) | 0xFF000000u, on ? photo.pixel(x, y) : 0xFF303030u);
                 }
             QVERIFY(marked > 0);
-            QCOMPARE(app->State.MarkedCells.total, marked);
+            QCOMPARE(app->study.A().Marked.total, marked);
             QVERIFY(f1->Explorer->Text().startsWith(QStringLiteral("Marked: %1 pixels").arg(marked)));
             // Shift+click on it again takes the cell away.
             QTest::mouseClick(viewer, Qt::LeftButton, Qt::ShiftModifier, at);
-            QVERIFY(app->State.Marks.Empty());
+            QVERIFY(app->study.A().Marks.Empty());
             QCOMPARE(f1->Explorer->Text(), QString());
         }
     }
@@ -298,17 +298,18 @@ private slots:
         f4->Timer2Timer();
         const QRect fitted = viewer->FittedRect();
         QTest::mouseClick(viewer, Qt::LeftButton, {}, fitted.center());
-        const std::uint64_t marked = app->State.MarkedCells.total;
+        const std::uint64_t marked = app->study.A().Marked.total;
         const QString text = f1->Explorer->Text();
         QVERIFY(marked > 0);
         auto outlinesFollow = [&](ShapeKind kind) {
-            const AppState& s = app->State;
+            const Study& s = app->study;
+            const MarkedCounts& marked = s.A().Marked;
             std::size_t holding = 0;
-            for (std::size_t c = 0; c < s.MarkedCells.perCell.size(); ++c)
-                if (s.MarkedCells.perCell[c] > 0 && s.Grid.Cells[c].Count > 0) {
+            for (std::size_t c = 0; c < marked.perCell.size(); ++c)
+                if (marked.perCell[c] > 0 && s.Grid().Cells[c].Count > 0) {
                     ++holding;
-                    const Shape& shape = f4->Scene.ShapeAt(kind == ShapeKind::Cube ? s.Grid.Cells[c].Cube
-                                                                                    : s.Grid.Cells[c].Sphere);
+                    const Shape& shape = f4->Scene.ShapeAt(kind == ShapeKind::Cube ? s.Grid().Cells[c].Cube
+                                                                                    : s.Grid().Cells[c].Sphere);
                     const auto& outlines = f4->Scene.Outlines(OutlineSet::Marks);
                     const bool outlined = std::any_of(outlines.begin(), outlines.end(), [&](const Outline& o) {
                         return o.Kind == kind && o.Position.X == shape.Position.X && o.Position.Y == shape.Position.Y &&
@@ -322,14 +323,14 @@ private slots:
         QVERIFY(outlinesFollow(ShapeKind::Sphere));
         f1->MenuItem48->trigger();  // resolution 100
         f4->Timer2Timer();
-        QCOMPARE(app->State.Grid.Resolution, 100);
-        QCOMPARE(app->State.MarkedCells.total, marked);
+        QCOMPARE(app->study.Grid().Resolution, 100);
+        QCOMPARE(app->study.A().Marked.total, marked);
         QCOMPARE(f1->Explorer->Text(), text);
         QVERIFY(outlinesFollow(ShapeKind::Sphere));
         f1->SpaceHsvItem->trigger();
-        QCOMPARE(app->State.MarkedCells.total, marked);
+        QCOMPARE(app->study.A().Marked.total, marked);
         f1->MenuItem50->trigger();  // cubes
-        QCOMPARE(app->State.MarkedCells.total, marked);
+        QCOMPARE(app->study.A().Marked.total, marked);
         QVERIFY(outlinesFollow(ShapeKind::Cube));
         QVERIFY(viewer->ShowsInstead());
         const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS");
@@ -339,7 +340,7 @@ private slots:
         }
         // Another photo ends it.
         QVERIFY(!Load(photofiles::Noise(50, 40, 3).convertToFormat(QImage::Format_ARGB32), "other.png").isEmpty());
-        QVERIFY(app->State.Marks.Empty());
+        QVERIFY(app->study.A().Marks.Empty());
         QVERIFY(f4->Scene.Outlines(OutlineSet::Marks).empty());
     }
 };

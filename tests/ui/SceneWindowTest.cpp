@@ -29,7 +29,7 @@ class SceneWindowTest : public ProgramTest {
         app->Form1->UpdateImagesListExecute();
         app->Form1->FindPosInListExecute();
         app->Form1->LoadImageExecute();
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
     }
 
     // Red, green and blue thirds.
@@ -97,11 +97,11 @@ private slots:
         f4->TrackBar3->setValue(70);
         f4->TrackBar5->setValue(20);
         QVERIFY(f4->Timer2->RemainingTime() <= remaining);  // not restarted
-        QCOMPARE(app->State.Grid.Resolution, 50);
+        QCOMPARE(app->study.Grid().Resolution, 50);
         f4->Timer2Timer();
         QVERIFY(!f4->Timer2->Enabled());
-        QCOMPARE(app->State.Grid.Resolution, 70);
-        const ColorCell& red = app->State.Grid.Cells[CellIndex(0xFFFF0000u, 70)];
+        QCOMPARE(app->study.Grid().Resolution, 70);
+        const ColorCell& red = app->study.Grid().Cells[CellIndex(0xFFFF0000u, 70)];
         QCOMPARE(f4->Scene.ShapeAt(red.Sphere).Scale.X,
                  float(std::cbrt(3333.0) * 20 * 0.01 * 256 / 70));
     }
@@ -156,7 +156,7 @@ private slots:
     }
 
     void statusBarTextsAtStart() {
-        app->State.Grid.Resolution = 50;
+        Load(Primaries());  // a grid of the start's resolution
         f4->UpdateStatusBarExecute();
         QCOMPARE(f4->Label1->text(),
                  QString::fromUtf8("Resolution=50  Scale=50    Rotation: X=   0°, Y=   0°, Z=   0°"));
@@ -171,7 +171,9 @@ private slots:
         f4->resize(1188, 980);
         QVERIFY(QTest::qWaitForWindowExposed(f4));
         QVERIFY(f4->minimumSizeHint().width() <= 600);
-        app->State.Grid.Resolution = 100;
+        f4->TrackBar3->setValue(100);
+        Load(Primaries());  // a grid of resolution 100
+        QCOMPARE(app->study.Grid().Resolution, 100);
         f4->TrackBar5->setValue(100);
         f4->TrackBar1->setValue(-250);
         f4->TrackBar2->setValue(-250);
@@ -200,9 +202,9 @@ private slots:
 
         Load(Primaries());
         QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Sphere), 3);
-        app->State.UseCubes = 1;
+        app->study.SetUseCubes(1);
         f4->Action1Execute();
-        QCOMPARE(app->State.BuiltCubes, 1);
+        QCOMPARE(app->study.BuiltCubes(), 1);
         QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Sphere), 0);
         QCOMPARE(f4->Scene.ShapeCount(ShapeKind::Cube), 3);
         QCOMPARE(f4->Scene.MaterialCount(), 3);
@@ -246,8 +248,8 @@ private slots:
                 f4->TrackBar5->setValue(scale);
                 f4->Action1Execute();
                 int occupied = 0;
-                for (int i = 0; i < app->State.Grid.CellCount; ++i)
-                    occupied += app->State.Grid.Cells[i].Count > 0;
+                for (int i = 0; i < app->study.Grid().CellCount; ++i)
+                    occupied += app->study.Grid().Cells[i].Count > 0;
                 QCOMPARE(f4->Scene.ShapeCount(), occupied);
                 if (resolution == 100 && shapesAt100 > 0)
                     QCOMPARE(occupied, shapesAt100);
@@ -286,14 +288,14 @@ private slots:
                     ++pixels[SpaceCellOf(chosen, photo.pixel(x, y), n)];
             const int expected = int(std::count_if(pixels.begin(), pixels.end(), [](int c) { return c * 10000 / 19200 >= 1; }));
             QCOMPARE(f4->Scene.ShapeCount(), expected);
-            QCOMPARE(app->State.Grid.Space, chosen);
+            QCOMPARE(app->study.Grid().Space, chosen);
         }
         SaveScreenshot(f4->Viewport3D1->grabFramebuffer(), (QStringLiteral("space-") + InfoOf(chosen).id).toUtf8().constData());
         QCOMPARE(f4->Scene.RgbAxes, chosen == ColorSpace::Rgb);
         QCOMPARE(f4->Scene.SpaceAxes.empty(), chosen == ColorSpace::Rgb);
         // Kept when another photo comes.
         Load(Filled(8, 8, 0xFF3366CCu));
-        QCOMPARE(app->State.Grid.Space, chosen);
+        QCOMPARE(app->study.Grid().Space, chosen);
         QCOMPARE(f4->Scene.ShapeCount(), 1);
         QVERIFY(dialogs->messages.isEmpty());
     }

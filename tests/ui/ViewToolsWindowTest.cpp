@@ -111,7 +111,7 @@ private slots:
         QVERIFY(SavePng(Photo(), PhotoPath()));
         f1->show();
         program->Open(PhotoPath());
-        QVERIFY(app->State.SceneReady);
+        QVERIFY(app->study.SceneReady());
         QVERIFY(QTest::qWaitForWindowExposed(f4));
     }
 
@@ -127,7 +127,7 @@ private slots:
         f1->SpaceHsvItem->trigger();
         f4->TrackBar3->setValue(20);
         f4->Action1Execute();
-        app->State.Region = {10, 5, 40, 30};
+        app->study.SetRegion(Side::A, PhotoRegion{10, 5, 40, 30});
         f4->Action1Execute();
         dialogs->nextConfirm = true;  // cells.csv is there now: replace it
         f1->ExportCellsItem->trigger();
@@ -186,11 +186,11 @@ private slots:
     // After a photo fails to load, the photo, its scene, region and texts
     // stay, and the two exports save what is shown under its name.
     void aFailedLoadStillSavesWhatIsShown() {
-        app->State.Region = {10, 5, 40, 30};
+        app->study.SetRegion(Side::A, PhotoRegion{10, 5, 40, 30});
         f4->Action1Execute();
         QVERIFY(WriteFile(dir->filePath("broken.png"), "not a photo"));
         program->Open(dir->filePath("broken.png"));
-        QVERIFY(!app->State.SceneReady);
+        QVERIFY(!app->study.SceneReady());
         QCOMPARE(dialogs->errors.size(), 1);
         const QString csv = dir->filePath("shown.csv");
         dialogs->nextSave = csv;
@@ -343,7 +343,7 @@ private slots:
         f4->Viewport3D1->SetColor(0xFFC8C8C8u);
         dialogs->nextGrey = 90;
         f1->FixedBackgroundItem->trigger();
-        QVERIFY(app->State.Aids.FixedBackground);
+        QVERIFY(app->study.Aids().FixedBackground);
         QCOMPARE(f4->Viewport3D1->Color(), 0xFF5A5A5Au);
         for (int i = 0; i < 5; ++i)
             f4->Timer1Timer();
@@ -355,14 +355,14 @@ private slots:
         dialogs->nextGrey = -1;  // the choice cancelled: nothing changes
         f1->FixedBackgroundItem->trigger();
         QVERIFY(!f1->FixedBackgroundItem->isChecked());
-        QVERIFY(!app->State.Aids.FixedBackground);
+        QVERIFY(!app->study.Aids().FixedBackground);
     }
 
     // The legend tells whose share its sizes are.
     void theLegendNamesTheRegion() {
         f1->SizeLegendItem->trigger();
         QCOMPARE(LegendTitle(f4->Tools->Subject()), QStringLiteral("Share of the photo"));
-        app->State.Region = {10, 5, 40, 30};
+        app->study.SetRegion(Side::A, PhotoRegion{10, 5, 40, 30});
         f4->Action1Execute();
         QCOMPARE(LegendTitle(f4->Tools->Subject()), QStringLiteral("Share of the region"));
         SaveScreenshot(f4->Tools->Picture(1, true), "legend-region");
@@ -388,7 +388,7 @@ private slots:
         // No name lies on the legend or on another name, the box unturned
         // (G's name falls in the legend's corner) or turned.
         for (const ColorSpace space : AllColorSpaces) {
-            app->State.Space = space;
+            app->study.SetSpace(space);
             f4->Action1Execute();
             for (const Vec3f angles : {Vec3f{0, 0, 0}, Vec3f{25, -35, 0}, Vec3f{-60, 120, 30}, Vec3f{90, 0, 0}})
                 for (const float distance : {0.0f, 400.0f}) {

@@ -14,8 +14,6 @@
 
 #include "AppContext.h"
 #include "CellsModel.h"
-#include "PhotoExplorer.h"
-#include "Unit1.h"
 #include "platform/BusyCursor.h"
 #include "platform/Guard.h"
 
@@ -57,9 +55,8 @@ CellsWindow::CellsWindow(AppContext& app, QWidget* parent)
     addAction(copy);
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     table_->addAction(copy);
-    PhotoExplorer* explorer = app_.Form1->Explorer;
-    connect(explorer, &PhotoExplorer::GridRebuilt, this, [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
-    connect(explorer, &PhotoExplorer::MarksChanged, this,
+    connect(&app_.study, &Study::Rebuilt, this, [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
+    connect(&app_.study, &Study::MarksChanged, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { MarksChanged(); }); });
 }
 
@@ -81,11 +78,11 @@ void CellsWindow::GridRebuilt() {
 
 void CellsWindow::Refill() {
     const BusyCursor busy;
-    const AppState& s = app_.State;
+    const Study& s = app_.study;
     {
         const QScopedValueRollback<bool> quiet(syncing_, true);
-        model_->SetTable(s.SceneReady || !s.GridCounts.perCell.empty()
-                             ? CellTable(s.GridCounts, s.Grid.Space, s.Grid.Resolution)
+        model_->SetTable(s.SceneReady() || !s.GridCounts().perCell.empty()
+                             ? CellTable(s.GridCounts(), s.Grid().Space, s.Grid().Resolution)
                              : CellTable());
     }
     stale_ = false;
@@ -115,7 +112,7 @@ void CellsWindow::Sort(int column, Qt::SortOrder order) {
 void CellsWindow::MarksChanged() {
     if (!isVisible() || stale_ || syncing_)
         return;
-    const MarkedCounts& marked = app_.State.MarkedCells;
+    const MarkedCounts& marked = app_.study.A().Marked;
     std::vector<std::int32_t> cells;
     for (std::size_t c = 0; c < marked.perCell.size(); ++c)
         if (marked.perCell[c] > 0)
@@ -161,11 +158,12 @@ void CellsWindow::SelectionChanged(const QItemSelection& selected, const QItemSe
     if (syncing_)
         return;
     const QScopedValueRollback<bool> quiet(syncing_, true);
-    PhotoExplorer* explorer = app_.Form1->Explorer;
+    Study& study = app_.study;
+    const BusyCursor busy;
     if (!table_->selectionModel()->hasSelection())
-        explorer->ClearMarks();
-    else
-        explorer->ChangeCells(CellsOf(selected), CellsOf(deselected));
+        study.ClearMarks();
+    else if (study.SceneReady())
+        study.ChangeCells(CellsOf(selected), CellsOf(deselected));
 }
 
 QString CellsWindow::SelectedCsv() const {

@@ -11,14 +11,11 @@
 #include "ColorSwatch.h"
 #include "ImageViewer.h"
 #include "PhotoExplorer.h"
-#include "PhotoLoader.h"
+#include "Photo.h"
 #include "PixelReadout.h"
 #include "StatusTexts.h"
-#include "Unit1.h"
-#include "Unit4.h"
 #include "platform/BusyCursor.h"
 #include "platform/ElidedLabel.h"
-#include "platform/WorkNotice.h"
 #include "platform/Guard.h"
 
 ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
@@ -55,10 +52,9 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     reading->addWidget(Code, 1);
     layout->addLayout(reading);
 
-    AppState& s = app_.State;
-    ComparedPhoto& b = s.Compared;
-    Explorer = new PhotoExplorer(app_, Viewer, Study,
-                                 {&b.Region, &b.Marks, &b.MarkedCells, &b.Counts, [&b] { return b.Colours; }});
+    Explorer = new PhotoExplorer(app_, Viewer, Study, Side::B);
+    connect(&app_.study, &::Study::ComparisonChanged, this,
+            [this] { RunGuarded(app_.dialogs, this, [this] { ComparisonChanged(); }); });
     connect(Viewer, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
         RunGuarded(app_.dialogs, this, [&] { MouseMoved(x, y); });
     });
@@ -79,44 +75,33 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     auto* whole = new QAction(this);
     whole->setShortcut(Qt::Key_Escape);
     connect(whole, &QAction::triggered, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { Explorer->WholePhoto(); }); });
+            [this] { RunGuarded(app_.dialogs, this, [this] { app_.study.WholePhoto(Side::B); }); });
     addAction(whole);
 }
 
-void ComparedWindow::Compare(const QString& path) {
-    AppState& s = app_.State;
-    const BusyCursor busy;
-    const WorkNotice notice({app_.Form1->StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
-    Photo photo = DecodePhoto(path);
-    QImage shown = ShownColours(photo);
-    ComparedPhoto& b = s.Compared;
-    // Marks are made in both photos from now on.
-    Explorer->SetPartner(app_.Form1->Explorer);
-    Explorer->PhotoLoading(path, photo.pixels.size());
-    b.Path = path;
-    b.Profile = photo.info.profile;
-    b.Colours = photo.info.profile->IsSrgb() ? nullptr : photo.info.profile;
-    Viewer->SetBitmap(std::move(photo.pixels), std::move(shown));
-    Viewer->BestFit();
-    setWindowTitle(QStringLiteral("Compared photo - ") + path);
+void ComparedWindow::ComparisonChanged() {
+    const ::Study& study = app_.study;
+    if (!study.Comparing()) {
+        Viewer->SetBitmap(QImage());
+        hide();
+        return;
+    }
+    const StudiedPhoto& b = study.B();
+    if (Viewer->Bitmap().cacheKey() != b.Pixels.cacheKey()) {
+        Viewer->SetBitmap(b.Pixels, b.Shown);
+        Viewer->BestFit();
+    }
+    setWindowTitle(QStringLiteral("Compared photo - ") + b.Path);
     Colours->setText(ProfileText(b.Profile->StatusText()));
-    app_.Form1->ShowTool(this);
-    app_.Form1->ComparingChanged();
-    if (s.SceneReady)
-        app_.Form4->Action1Execute();
 }
 
 void ComparedWindow::End() {
-    AppState& s = app_.State;
-    if (!s.Compared.Active())
+    ::Study& study = app_.study;
+    if (!study.Comparing())
         return;
-    Explorer->SetPartner(nullptr);
-    s.Compared = ComparedPhoto();
-    Viewer->SetBitmap(QImage());
-    hide();
-    app_.Form1->ComparingChanged();
-    if (s.SceneReady)
-        app_.Form4->Action1Execute();
+    study.EndComparison();
+    if (study.SceneReady())
+        study.Rebuild();
 }
 
 void ComparedWindow::closeEvent(QCloseEvent* event) {

@@ -7,17 +7,14 @@ class ImageViewer;
 class PhotoExplorer;
 class QLabel;
 
-// "Compared photo": the second photo of a comparison, B, with the main
-// window's readout, its own region and the marks both photos share.
-// Closing it ends the comparison.
+// "Compared photo": the study's second photo, B, with the main window's
+// readout, its own region and the marks both photos share. It follows the
+// study's comparison; closing it ends the comparison.
 class ComparedWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ComparedWindow(AppContext& app, QWidget* parent = nullptr);
 
-    // The photo at path becomes B and the 3D view compares; a photo that
-    // cannot be read leaves the comparison as it was (and throws).
-    void Compare(const QString& path);
     // Back to A alone.
     void End();
 
@@ -34,6 +31,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // B came, changed or went.
+    void ComparisonChanged();
     void MouseMoved(double x, double y);
     void Placed();
 

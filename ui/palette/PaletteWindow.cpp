@@ -19,12 +19,9 @@
 #include "AppContext.h"
 #include "ColorSwatch.h"
 #include "FileWriter.h"
-#include "ImageViewer.h"
-#include "PhotoExplorer.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
 #include "StatusTexts.h"
-#include "Unit1.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -116,8 +113,7 @@ PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
             ShowSwatches();
         });
     });
-    connect(app_.Form1->Explorer, &PhotoExplorer::GridRebuilt, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
+    connect(&app_.study, &Study::Rebuilt, this, [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
 }
 
 QList<QWidget*> PaletteWindow::Swatches() const { return swatches_; }
@@ -134,17 +130,13 @@ void PaletteWindow::showEvent(QShowEvent* event) {
 
 // The distinct colours again only for another photo or region.
 void PaletteWindow::Refresh() {
-    const AppState& s = app_.State;
-    const QImage& bitmap = app_.Form1->ImageViewer1->Bitmap();
-    const QString region = s.Region.IsEmpty() ? QString() : RegionText(s.Region);
-    if (s.ShownPhoto != countedPhoto_ || region != countedRegion_ || bitmap.cacheKey() != countedImage_) {
+    const StudiedPhoto& a = app_.study.A();
+    const QImage& bitmap = a.Pixels;
+    const QString region = a.Region.IsEmpty() ? QString() : RegionText(a.Region);
+    if (a.Path != countedPhoto_ || region != countedRegion_ || bitmap.cacheKey() != countedImage_) {
         const BusyCursor busy;
-        PixelView view = ViewOf(bitmap);
-        if (s.Region.FitsIn(view.width, view.height))
-            view = RegionView(view, s.Region);
-        const RealColours* colours = s.PhotoProfile && !s.PhotoProfile->IsSrgb() ? s.PhotoProfile.get() : nullptr;
-        distinct_ = bitmap.isNull() ? DistinctColours() : CountDistinct(view, colours);
-        countedPhoto_ = s.ShownPhoto;
+        distinct_ = bitmap.isNull() ? DistinctColours() : CountDistinct(a.Picture(), a.Colours().get());
+        countedPhoto_ = a.Path;
         countedRegion_ = region;
         countedImage_ = bitmap.cacheKey();
         summary_->setText(bitmap.isNull() ? QStringLiteral("No photo yet.")
@@ -159,7 +151,7 @@ void PaletteWindow::Refresh() {
 
 void PaletteWindow::Cluster() {
     const BusyCursor busy;
-    const WorkNotice notice({app_.Form1->StatusBar1}, QStringLiteral("Finding the main colours"));
+    const WorkNotice notice({summary_}, QStringLiteral("Finding the main colours"));
     palette_ = MainColours(distinct_, size_->value());
 }
 
@@ -209,7 +201,8 @@ void PaletteWindow::resizeEvent(QResizeEvent* event) {
 void PaletteWindow::SwatchClicked(int i, bool shift) {
     if (i < 0 || i >= int(palette_.swatches.size()))
         return;
-    app_.Form1->Explorer->MarkColours(ColoursOf(distinct_, palette_, i), shift);
+    if (app_.study.SceneReady())
+        app_.study.MarkColours(ColoursOf(distinct_, palette_, i), shift);
 }
 
 void PaletteWindow::Export(PaletteFormat format) {

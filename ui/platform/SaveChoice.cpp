@@ -19,7 +19,7 @@ QString WithEnding(QString path, const QString& ending) {
 }  // namespace
 
 QString Suggested(const AppContext& app, const QString& tail) {
-    const QFileInfo photo(app.State.ShownPhoto);
+    const QFileInfo photo(app.study.A().Path);
     return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
 }
 

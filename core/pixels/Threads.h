@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
+
+// How many threads work on so many pixels: both cores from a megapixel up;
+// starting a thread costs more than smaller work.
+int ThreadsFor(std::uint64_t pixels);
+
+// Runs run(0) here and run(1 .. threads - 1) on threads of their own, then
+// rethrows the first failure that run recorded in failures.
+void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures);
+
+// Runs rows(y0, y1) over bands of the rows 0..height on up to two cores, for
+// work whose cost is per pixel; the result must not depend on the bands.
+// Where someone listens to progress on this thread, its band goes in parts,
+// each told as it is done.
+void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows);

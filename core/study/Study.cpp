@@ -1,0 +1,142 @@
+#include "Study.h"
+
+#include <new>
+
+#include <QScopedValueRollback>
+
+#include "Error.h"
+
+std::shared_ptr<const RealColours> StudiedPhoto::Colours() const {
+    return Profile && !Profile->IsSrgb() ? Profile : nullptr;
+}
+
+namespace {
+
+PixelView CutTo(const QImage& image, const PhotoRegion& region) {
+    PixelView view;
+    if (image.isNull())
+        return view;
+    view.bits = image.constBits();
+    view.width = image.width();
+    view.height = image.height();
+    view.bytesPerLine = image.bytesPerLine();
+    return region.FitsIn(view.width, view.height) ? RegionView(view, region) : view;
+}
+
+}  // namespace
+
+PixelView StudiedPhoto::Picture() const { return CutTo(Pixels, Region); }
+PixelView StudiedPhoto::ShownPicture() const { return CutTo(Shown.isNull() ? Pixels : Shown, Region); }
+
+Study::Study() { grid_.SetPlaceholder(); }
+
+Study::~Study() = default;
+
+std::vector<StudiedPhoto*> Study::Photos() {
+    if (Comparing())
+        return {&a_, &b_};
+    return {&a_};
+}
+
+void Study::OpenA(const QString& path, QImage pixels, QImage shown, std::shared_ptr<const ColourProfile> profile) {
+    if (path != a_.Path || !a_.Region.FitsIn(pixels.width(), pixels.height()))
+        a_.Region = PhotoRegion();
+    for (StudiedPhoto* photo : Photos())
+        photo->Marks.Clear();
+    a_.Path = path;
+    a_.Pixels = std::move(pixels);
+    a_.Shown = std::move(shown);
+    a_.Profile = std::move(profile);
+    emit PhotoOpened();
+}
+
+void Study::CompareWith(const QString& path, QImage pixels, QImage shown,
+                        std::shared_ptr<const ColourProfile> profile) {
+    if (path != b_.Path || !b_.Region.FitsIn(pixels.width(), pixels.height()))
+        b_.Region = PhotoRegion();
+    b_.Path = path;
+    // Marks are made in both photos from now on.
+    for (StudiedPhoto* photo : Photos())
+        photo->Marks.Clear();
+    b_.Pixels = std::move(pixels);
+    b_.Shown = std::move(shown);
+    b_.Profile = std::move(profile);
+    emit ComparisonChanged();
+}
+
+void Study::EndComparison() {
+    if (!Comparing())
+        return;
+    b_ = StudiedPhoto();
+    emit ComparisonChanged();
+}
+
+void Study::SetSpace(ColorSpace space) { settings_.Space = space; }
+void Study::SetResolution(double value) { settings_.Resolution = value; }
+void Study::SetScale(double value) { settings_.Scale = value; }
+void Study::SetUseCubes(std::int32_t useCubes) { settings_.UseCubes = useCubes; }
+void Study::SetComparisonView(ComparisonView view) { settings_.View = view; }
+
+void Study::SetLightLevels(double diffuse, double specular) {
+    settings_.DiffuseLevel = diffuse;
+    settings_.SpecularLevel = specular;
+}
+
+void Study::Rebuild() {
+    // A message box inside a rebuild lets timers run; a rebuild that comes
+    // then waits for this one instead of replacing the grid under it.
+    if (rebuilding_) {
+        emit RebuildWanted();
+        return;
+    }
+    const QScopedValueRollback<bool> inRebuild(rebuilding_, true);
+    emit WorkStarted(QStringLiteral("Counting the colours"));
+    struct Ended {
+        Study* study;
+        ~Ended() { emit study->WorkEnded(); }
+    } ended{this};
+    try {
+        RebuildOnce();
+    } catch (const std::bad_alloc&) {
+        throw KelvaroError(QStringLiteral("Cannot show the colours of \"%1\": there is not enough memory for a grid of "
+                                          "%2 cells.")
+                               .arg(a_.Path)
+                               .arg(grid_.CellCount));
+    }
+}
+
+void Study::RebuildOnce() {
+    RebuildSettings settings;
+    // The track bars' values, truncated as the described rebuild takes them.
+    settings.Resolution = static_cast<std::int32_t>(settings_.Resolution);
+    settings.Scale = settings_.Scale;
+    settings.UseCubes = settings_.UseCubes;
+    settings.DiffuseLevel = settings_.DiffuseLevel;
+    settings.SpecularLevel = settings_.SpecularLevel;
+    settings.Space = settings_.Space;
+    settings.Colours = a_.Colours();
+    const auto tellCell = [this](const QString& text) {
+        if (Tell)
+            Tell(text);
+    };
+    bool counted;
+    if (Comparing()) {
+        const ComparedPicture a{a_.Picture(), a_.ShownPicture(), a_.Colours()};
+        const ComparedPicture b{b_.Picture(), b_.ShownPicture(), b_.Colours()};
+        counted = RebuildComparisonScene(grid_, scene_, builtCubes_, a, b, settings, settings_.View, tellCell, &a_.Counts,
+                                         &b_.Counts);
+        alike_ = {Intersection(a_.Counts, b_.Counts), MeanDifference(MeanOf(a_.Counts), MeanOf(b_.Counts))};
+    } else {
+        const PixelView shown = a_.ShownPicture();
+        counted = RebuildColorScene(grid_, scene_, builtCubes_, a_.Picture(), settings, tellCell, &a_.Counts, &shown);
+        b_.Counts = CellCounts();
+    }
+    builtScale_ = settings.Scale;
+    if (!counted && Tell)
+        Tell(QStringLiteral("Oops!"));
+    // The marks stay, counted in the new grid.
+    for (StudiedPhoto* photo : Photos())
+        Recount(*photo);
+    emit Rebuilt();
+    MarksMoved();
+}

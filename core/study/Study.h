@@ -1,0 +1,176 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include "ColorCount.h"
+#include "ColorGrid.h"
+#include "ColourMarks.h"
+#include "ColourProfile.h"
+#include "CompareScene.h"
+#include "Comparison.h"
+#include "PhotoMarks.h"
+#include "SceneBuild.h"
+#include "SceneModel.h"
+#include "ViewAids.h"
+
+// One photo of the study: A, or B while two are compared.
+struct StudiedPhoto {
+    QString Path;
+    QImage Pixels;  // as decoded: the file's own values, ARGB32
+    QImage Shown;   // as drawn: brought into sRGB (the same image where the numbers are sRGB's)
+    std::shared_ptr<const ColourProfile> Profile = ColourProfile::Untagged();
+    // The part whose colours are counted; empty: all of it.
+    PhotoRegion Region;
+    // The colours whose pixels are shown marked; empty: none. They outlast
+    // rebuilds; Marked counts them in the grid of the last one.
+    ColourMarks Marks;
+    MarkedCounts Marked;
+    // The marks are whole cells of the grid shown (none are): their pixels
+    // are the grid's counts, with no pass over the photo.
+    bool MarksAreWholeCells = true;
+    // Its pixels (of its region) in the grid of the last rebuild.
+    CellCounts Counts;
+
+    bool Loaded() const { return !Pixels.isNull(); }
+    // What its numbers stand for, where they are not sRGB's (null: sRGB's).
+    std::shared_ptr<const RealColours> Colours() const;
+    // Its pixels and its pixels as drawn, cut to the region where one fits.
+    PixelView Picture() const;
+    PixelView ShownPicture() const;
+};
+
+enum class Side { A, B };
+
+// What the next rebuild counts and draws by: the 3D window's resolution and
+// scale track bars, the shapes, the light levels of the Parameters window,
+// the space and the comparison's view.
+struct StudySettings {
+    ColorSpace Space = ColorSpace::Rgb;
+    double Resolution = 50;
+    double Scale = 50;
+    std::int32_t UseCubes = 0;
+    double DiffuseLevel = 20;
+    double SpecularLevel = 20;
+    ComparisonView View = ComparisonView::Both;
+};
+
+// What the user studies, without any window: photo A and, while comparing,
+// photo B, with their regions and marks; the settings of the analysis; and
+// its results, the colour grid and the 3D scene of the last rebuild. It
+// changes only through its own operations and tells what changed by its
+// signals; every window shows it, and the command-line tool and the tests
+// ask the same core functions it does.
+class Study : public QObject {
+    Q_OBJECT
+public:
+    Study();
+    ~Study() override;
+
+    const StudiedPhoto& A() const { return a_; }
+    const StudiedPhoto& B() const { return b_; }
+    const StudiedPhoto& Photo(Side side) const { return side == Side::A ? a_ : b_; }
+    bool Comparing() const { return !b_.Path.isEmpty(); }
+
+    // A new photo A, before it is counted: its region stays for the same
+    // photo while it fits, and goes for another; every mark goes.
+    void OpenA(const QString& path, QImage pixels, QImage shown, std::shared_ptr<const ColourProfile> profile);
+    // Photo B, and the comparison; the marks go from both photos.
+    void CompareWith(const QString& path, QImage pixels, QImage shown, std::shared_ptr<const ColourProfile> profile);
+    // Back to A alone.
+    void EndComparison();
+
+    // True once a photo's scene is built and while no load is under way or
+    // failed: the view commands, the readout and the animation wait for it.
+    bool SceneReady() const { return sceneReady_; }
+    void SetSceneReady(bool ready) { sceneReady_ = ready; }
+
+    const StudySettings& Settings() const { return settings_; }
+    // Each only the setting: a rebuild takes it.
+    void SetSpace(ColorSpace space);
+    void SetResolution(double value);
+    void SetScale(double value);
+    void SetUseCubes(std::int32_t useCubes);
+    void SetLightLevels(double diffuse, double specular);
+    void SetComparisonView(ComparisonView view);
+    ViewAidOptions& Aids() { return aids_; }
+    const ViewAidOptions& Aids() const { return aids_; }
+
+    // The rebuild of the 3D scene from the photos and the settings, as
+    // kelvaro-cli makes it; one asked for during a rebuild (a message box
+    // lets timers run) is not made then but said by RebuildWanted, for the
+    // 3D window's delayed rebuild to make. What goes wrong with the photo (no
+    // pixels: "Oops!", a cell that cannot be written) is told through Tell.
+    void Rebuild();
+    bool Rebuilding() const { return rebuilding_; }
+    std::function<void(const QString&)> Tell;
+
+    const ColorGrid& Grid() const { return grid_; }
+    // A's counts in the last grid (both photos' in a comparison: A's).
+    const CellCounts& GridCounts() const { return a_.Counts; }
+    std::int32_t BuiltCubes() const { return builtCubes_; }
+    double BuiltScale() const { return builtScale_; }
+    const Likeness& Alike() const { return alike_; }
+    SceneModel& Scene() { return scene_; }
+    const SceneModel& Scene() const { return scene_; }
+
+    // The regions and the marks (StudyMarks.cpp). A region set (one inside
+    // the photo) or taken away is counted at once where the scene is ready.
+    void SetRegion(Side side, const PhotoRegion& region);
+    // The region goes, or where there is none, the marks.
+    void WholePhoto(Side side);
+    // A click on a cell's shape (-1: empty space), or on a pixel of a
+    // photo: its cell's colours are marked in both photos; with shift the
+    // cell is added, or taken away where either photo shows it marked.
+    void ShapeClicked(std::int32_t cell, bool shift);
+    void PixelClicked(Side side, std::int32_t x, std::int32_t y, bool shift);
+    // Cells added to the marks and cells taken away (rows of the table of cells).
+    void ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed);
+    // These colours marked, in place of the marks or beside them (a swatch).
+    void MarkColours(const std::vector<Argb>& colours, bool shift);
+    void ClearMarks();
+
+    // The cell the grid puts a colour of a photo's in.
+    std::int32_t CellOf(Side side, Argb colour) const;
+
+signals:
+    // Long work begins (what it does) and ends, for a window to tell of it.
+    void WorkStarted(const QString& what);
+    void WorkEnded();
+    void RebuildWanted();
+    void PhotoOpened();
+    void ComparisonChanged();
+    // A new grid and scene (the marks counted in it follow at once).
+    void Rebuilt();
+    void RegionChanged(Side side);
+    // The marks, or the cells that hold them, changed.
+    void MarksChanged();
+
+private:
+    void RebuildOnce();
+    StudiedPhoto& Side_(Side side) { return side == Side::A ? a_ : b_; }
+    std::vector<StudiedPhoto*> Photos();
+    void MarkCell(std::int32_t cell, bool shift);
+    void SetCells(StudiedPhoto& photo, const std::vector<std::int32_t>& added,
+                  const std::vector<std::int32_t>& removed, bool fresh);
+    void CountWholeCells(StudiedPhoto& photo, const std::vector<std::int32_t>& cells, bool on, bool fresh);
+    void Recount(StudiedPhoto& photo);
+    // The 3D view's outlines about the cells of either photo's marked pixels.
+    void MarksMoved();
+
+    StudiedPhoto a_, b_;
+    StudySettings settings_;
+    ViewAidOptions aids_;
+    ColorGrid grid_;
+    SceneModel scene_;
+    std::int32_t builtCubes_ = 0;
+    double builtScale_ = 50;
+    Likeness alike_;
+    bool sceneReady_ = false;
+    bool rebuilding_ = false;
+};

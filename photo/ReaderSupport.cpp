@@ -1,0 +1,99 @@
+// What the readers share: the family a file is of, the size limit, the
+// refusal naming the file, turning rows upright, a profile of ICC bytes.
+#include <algorithm>
+
+#include "Error.h"
+#include "FolderImages.h"
+#include "JpegCount.h"
+#include "PhotoReaders.h"
+
+namespace {
+
+[[noreturn]] void Fail(const QString& path, const QString& reason) {
+    throw KelvaroError(QStringLiteral("Cannot load \"%1\": %2").arg(path, reason));
+}
+
+}  // namespace
+
+bool JpegLooksComplete(const QByteArray& data) {
+    return JpegLooksComplete(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+}
+
+PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
+    if (b.startsWith("\xFF\xD8"))
+        return PhotoFamily::Jpeg;
+    if (b.startsWith("\xFF\x0A") || b.startsWith(QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+        return PhotoFamily::JpegXl;
+    if (b.size() >= 16 && b.mid(4, 4) == "ftyp") {
+        // The major brand and the compatible ones, within the ftyp box.
+        const qsizetype box = std::min<qsizetype>(
+            b.size(), qsizetype(std::uint8_t(b[0])) << 24 | qsizetype(std::uint8_t(b[1])) << 16 |
+                          qsizetype(std::uint8_t(b[2])) << 8 | qsizetype(std::uint8_t(b[3])));
+        if (b.mid(8, 4) == "crx ")
+            return PhotoFamily::Raw;
+        static const char* const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                             "hevs", "mif1", "msf1", "avif", "avis"};
+        for (qsizetype at = 8; at + 4 <= box; at += at == 8 ? 8 : 4)
+            for (const char* brand : brands)
+                if (b.mid(at, 4) == brand)
+                    return PhotoFamily::Heif;
+    }
+    if (b.startsWith("FUJIFILMCCD-RAW") || IsRawName(path))
+        return PhotoFamily::Raw;
+    // Classic TIFF and BigTIFF, in either byte order.
+    if (b.startsWith(QByteArray("II*\0", 4)) || b.startsWith(QByteArray("MM\0*", 4)) ||
+        b.startsWith(QByteArray("II+\0", 4)) || b.startsWith(QByteArray("MM\0+", 4)))
+        return PhotoFamily::Tiff;
+    return PhotoFamily::Other;
+}
+
+[[noreturn]] void FailToLoad(const QString& path, const QString& reason) { Fail(path, reason); }
+
+// Where the pixel at column x of the decoded row y goes, for an EXIF
+// orientation: the turn or mirror that Qt's reader applies.
+void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
+              std::uint8_t* bits, qsizetype bytesPerLine) {
+    auto at = [&](std::int32_t column, std::int32_t line) -> Argb& {
+        return reinterpret_cast<Argb*>(bits + line * bytesPerLine)[column];
+    };
+    for (std::int32_t x = 0; x < width; ++x) {
+        const Argb p = row[x];
+        switch (orientation) {
+        case 2: at(width - 1 - x, y) = p; break;
+        case 3: at(width - 1 - x, height - 1 - y) = p; break;
+        case 4: at(x, height - 1 - y) = p; break;
+        case 5: at(y, x) = p; break;
+        case 6: at(height - 1 - y, x) = p; break;
+        case 7: at(height - 1 - y, width - 1 - x) = p; break;
+        case 8: at(y, width - 1 - x) = p; break;
+        default: at(x, y) = p; break;
+        }
+    }
+}
+
+
+void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0)
+        Fail(path, QStringLiteral("the file names no picture size."));
+    if (width * height > MaxPhotoPixels)
+        Fail(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 megapixels can be shown).")
+                       .arg(width)
+                       .arg(height)
+                       .arg(MaxPhotoPixels >> 20));
+}
+
+std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc) {
+    return icc.isEmpty() ? ColourProfile::Untagged() : ColourProfile::FromIcc(icc);
+}
+
+PixelView ViewOf(const QImage& argb32) {
+    PixelView v;
+    if (argb32.isNull())
+        return v;
+    v.bits = argb32.constBits();
+    v.width = argb32.width();
+    v.height = argb32.height();
+    v.bytesPerLine = argb32.bytesPerLine();
+    return v;
+}
+
