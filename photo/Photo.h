@@ -9,6 +9,7 @@
 
 #include "ColourProfile.h"
 #include "JpegDecoder.h"
+#include "ImageView.h"
 #include "PixelView.h"
 
 // What a photo file holds besides its pixels.
@@ -42,4 +43,3 @@ bool JpegLooksComplete(const QByteArray& data);
 bool BmpLooksComplete(const QByteArray& data);
 bool GifLooksComplete(const QByteArray& data);
 
-PixelView ViewOf(const QImage& argb32);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "HistoryFile.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -42,7 +41,7 @@ struct Working {
 
 }  // namespace
 
-AppContext::AppContext(Dialogs& d) : dialogs(d), CanWrite(PathIsWritable) {}
+AppContext::AppContext(Dialogs& d) : ProgramContext(d) {}
 
 AppContext::~AppContext() { DestroyForms(); }
 

@@ -1,61 +1,19 @@
 #pragma once
-#include <functional>
 #include <memory>
 
-#include <QRect>
-#include <QString>
+#include "ProgramContext.h"
 
-#include "AppState.h"
-#include "Study.h"
-
-class Dialogs;
-class QWidget;
 class TForm1;
 class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
 
-// What one window asks of the program that another carries out; filled in
-// when the windows are made, so that no window calls another directly.
-struct ProgramActions {
-    // As File > Open opens a chosen photo (a dropped one too): history,
-    // folder's list, load.
-    std::function<void(const QString&)> OpenPhoto;
-    // A history entry opened: the main window's file name, folder's list, place, load.
-    std::function<void(const QString&)> OpenEntry;
-    // The history adds the photo the main window chose, and saves.
-    std::function<void()> AddFilename;
-    // The file name of the main window's open dialog: the photo chosen.
-    std::function<QString()> ChosenPhoto;
-    // The windows shown (without modality): 3D, Parameters, About, History.
-    std::function<void()> ShowForm3, ShowForm4, ShowForm5, ShowForm6;
-    // Whether the 3D window is shown.
-    std::function<bool()> Form4Visible;
-    // A tool window shown; at first beside the main window, clear of the others.
-    std::function<void(QWidget*)> ShowTool;
-    // The main window's frame, for windows placed at its centre.
-    std::function<QRect()> MainFrame;
-    // The slide show's interval changed (milliseconds).
-    std::function<void(int)> SlideShowInterval;
-};
-
-// What the five windows share: the study, the program-wide state, the
-// dialogs and the program's actions. Only this context knows the windows.
-struct AppContext {
+// The program: its five windows on what they share, each tied to what the
+// others ask of the program.
+struct AppContext : ProgramContext {
     explicit AppContext(Dialogs& dialogs);
-    ~AppContext();
-
-    AppState State;
-    Study study;
-    Dialogs& dialogs;
-    ProgramActions Actions;
-    // The program file whose folder becomes AppDir; empty: the running program.
-    QString ProgramPath;
-    // Where history.log goes when the program's folder cannot be written
-    // (empty: the user's application data folder), and how that is judged.
-    QString DataDir;
-    std::function<bool(const QString&)> CanWrite;
+    ~AppContext() override;
 
     // For the tests and the benchmarks: the windows, once made.
     TForm1* Form1 = nullptr;

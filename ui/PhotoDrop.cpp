@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -27,7 +27,7 @@ bool AcceptAsCopy(QDropEvent* event) {
 
 }  // namespace
 
-PhotoDrop::PhotoDrop(AppContext& app, QWidget* window) : QObject(window), app_(app), window_(window) {
+PhotoDrop::PhotoDrop(ProgramContext& app, QWidget* window) : QObject(window), app_(app), window_(window) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
 }

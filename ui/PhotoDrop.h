@@ -1,7 +1,7 @@
 #pragma once
 #include <QObject>
 
-struct AppContext;
+struct ProgramContext;
 class QUrl;
 class QWidget;
 
@@ -10,7 +10,7 @@ class QWidget;
 // a text or anything else that is no file opens nothing and says so.
 class PhotoDrop : public QObject {
 public:
-    PhotoDrop(AppContext& app, QWidget* window);
+    PhotoDrop(ProgramContext& app, QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -18,6 +18,6 @@ protected:
 private:
     void Open(const QUrl& first);
 
-    AppContext& app_;
+    ProgramContext& app_;
     QWidget* window_;
 };

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "ImageViewer.h"
 #include "Photo.h"
 #include "StatusTexts.h"
@@ -21,15 +21,15 @@ constexpr Argb Dimmed = 0xFF303030u;
 
 }  // namespace
 
-PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status, Side side)
+PhotoExplorer::PhotoExplorer(ProgramContext& app, ImageViewer* viewer, QLabel* status, Side side)
     : QObject(viewer), app_(app), viewer_(viewer), status_(status), side_(side) {
     auto guarded = [this](void (PhotoExplorer::*f)(double, double)) {
         return [this, f](double x, double y) { RunGuarded(app_.dialogs, viewer_, [&] { (this->*f)(x, y); }); };
     };
-    connect(viewer, &ImageViewer::DragStarted, this, guarded(&PhotoExplorer::DragStarted));
-    connect(viewer, &ImageViewer::Dragged, this, guarded(&PhotoExplorer::Dragged));
+    connect(viewer, &ImageViewer::DragStarted, this, guarded(&PhotoExplorer::StartDrag));
+    connect(viewer, &ImageViewer::Dragged, this, guarded(&PhotoExplorer::FollowDrag));
     connect(viewer, &ImageViewer::DragFinished, this, [this](double x, double y, Qt::KeyboardModifiers modifiers) {
-        RunGuarded(app_.dialogs, viewer_, [&] { DragFinished(x, y, modifiers); });
+        RunGuarded(app_.dialogs, viewer_, [&] { EndDrag(x, y, modifiers); });
     });
     status->installEventFilter(this);
     // Whatever changes the region, the marks or the photo, the picture follows.
@@ -44,14 +44,14 @@ PhotoExplorer::PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* statu
     connect(study, &Study::ComparisonChanged, this, show);
 }
 
-void PhotoExplorer::DragStarted(double x, double y) {
+void PhotoExplorer::StartDrag(double x, double y) {
     dragging_ = app_.study.SceneReady();
     dragStart_ = QPointF(x, y);
     viewer_->PixelAt(x, y, startPixel_.rx(), startPixel_.ry());
 }
 
 // The band runs from the pixel the drag started on, wherever the view has put it since.
-void PhotoExplorer::Dragged(double x, double y) {
+void PhotoExplorer::FollowDrag(double x, double y) {
     if (!dragging_)
         return;
     const QRectF start = viewer_->ViewRectOf(QRect(startPixel_, QSize(1, 1)));
@@ -61,7 +61,7 @@ void PhotoExplorer::Dragged(double x, double y) {
                            viewer_->rect());
 }
 
-void PhotoExplorer::DragFinished(double x, double y, Qt::KeyboardModifiers modifiers) {
+void PhotoExplorer::EndDrag(double x, double y, Qt::KeyboardModifiers modifiers) {
     if (!dragging_)
         return;
     dragging_ = false;

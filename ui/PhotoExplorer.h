@@ -9,7 +9,7 @@
 
 #include "Study.h"
 
-struct AppContext;
+struct ProgramContext;
 class ImageViewer;
 class QLabel;
 
@@ -21,7 +21,7 @@ class QLabel;
 class PhotoExplorer : public QObject {
     Q_OBJECT
 public:
-    PhotoExplorer(AppContext& app, ImageViewer* viewer, QLabel* status, Side side);
+    PhotoExplorer(ProgramContext& app, ImageViewer* viewer, QLabel* status, Side side);
 
     // The region and the marks in words: "Region W x H at X,Y   Marked: ...".
     QString Text() const;
@@ -30,14 +30,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DragStarted(double x, double y);
-    void Dragged(double x, double y);
-    void DragFinished(double x, double y, Qt::KeyboardModifiers modifiers);
+    void StartDrag(double x, double y);
+    void FollowDrag(double x, double y);
+    void EndDrag(double x, double y, Qt::KeyboardModifiers modifiers);
     // Shows the region's outline, the marked pixels and the texts.
     void Show();
     void ShowStatus();
 
-    AppContext& app_;
+    ProgramContext& app_;
     ImageViewer* viewer_;
     QLabel* status_;
     Side side_;

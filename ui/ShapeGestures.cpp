@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Picking.h"
 #include "SceneBuild.h"
 #include "SceneModel.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr double ClickTravel = 4.0;
 }  // namespace
 
-ShapeGestures::ShapeGestures(AppContext& app, Viewport3D* view, const SceneModel& scene)
+ShapeGestures::ShapeGestures(ProgramContext& app, Viewport3D* view, const SceneModel& scene)
     : QObject(view), app_(app), view_(view), scene_(scene), info_(new QLabel(view)) {
     info_->setObjectName(QStringLiteral("ShapeInfo"));
     info_->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 225); color: black; "

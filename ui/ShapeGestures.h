@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointF>
 
-struct AppContext;
+struct ProgramContext;
 class QLabel;
 class SceneModel;
 class Viewport3D;
@@ -17,7 +17,7 @@ class Viewport3D;
 class ShapeGestures : public QObject {
     Q_OBJECT
 public:
-    ShapeGestures(AppContext& app, Viewport3D* view, const SceneModel& scene);
+    ShapeGestures(ProgramContext& app, Viewport3D* view, const SceneModel& scene);
 
     // Names the shape under the pointer again, after the scene moved under it.
     void Refresh();
@@ -34,7 +34,7 @@ protected:
 private:
     std::int32_t CellAt(QPointF point) const;
 
-    AppContext& app_;
+    ProgramContext& app_;
     Viewport3D* view_;
     const SceneModel& scene_;
     QLabel* info_;

@@ -10,7 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "CellsWindow.h"
 #include "Error.h"
 #include "FolderImages.h"
@@ -29,7 +29,7 @@
 #include "platform/Timer.h"
 #include "platform/WorkNotice.h"
 
-TForm1::TForm1(AppContext& app) : app_(app) {
+TForm1::TForm1(ProgramContext& app) : app_(app) {
     setupUi(this);
     resize(1187, 739 + MainMenu1->sizeHint().height());  // a client area of 1187 x 739 under the menu
     Timer1 = new Timer(this, 1000, true);

@@ -6,7 +6,7 @@
 #include "Navigation.h"
 #include "ui_Unit1.h"
 
-struct AppContext;
+struct ProgramContext;
 class CellsWindow;
 class ComparedWindow;
 class PaletteWindow;
@@ -20,7 +20,7 @@ class Timer;
 class TForm1 : public QMainWindow, public Ui::TForm1Design {
     Q_OBJECT
 public:
-    explicit TForm1(AppContext& app);
+    explicit TForm1(ProgramContext& app);
     ~TForm1() override;
 
     // The file-open dialog; its FileName is the photo the program is on.
@@ -106,6 +106,6 @@ private:
     // Navigation > Browse every photo format.
     void BrowseEveryFormat(bool on);
 
-    AppContext& app_;
+    ProgramContext& app_;
     QTimer* noticeTimer_;
 };

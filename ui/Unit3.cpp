@@ -2,7 +2,7 @@
 
 #include <QShowEvent>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Navigation.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -10,7 +10,7 @@
 #include "platform/TitleBar.h"
 #include "platform/Timer.h"
 
-TForm3::TForm3(AppContext& app) : app_(app) {
+TForm3::TForm3(ProgramContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -3,7 +3,7 @@
 
 #include "ui_Unit3.h"
 
-struct AppContext;
+struct ProgramContext;
 class Timer;
 
 // "Animation parameters": rotation speeds, day-night speed, the shapes' grey
@@ -11,7 +11,7 @@ class Timer;
 class TForm3 : public QWidget, public Ui::TForm3Design {
     Q_OBJECT
 public:
-    explicit TForm3(AppContext& app);
+    explicit TForm3(ProgramContext& app);
 
     Timer* Timer1;  // the delayed rebuild after a change of the grey levels
 
@@ -37,5 +37,5 @@ protected:
 private:
     void SetSpeeds(double x, double y, double z);
 
-    AppContext& app_;
+    ProgramContext& app_;
 };

@@ -5,7 +5,7 @@
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "PhotoDrop.h"
 #include "ShapeGestures.h"
 #include "StatusTexts.h"
@@ -20,7 +20,7 @@
 #include "platform/ScreenFit.h"
 #include "platform/Timer.h"
 
-TForm4::TForm4(AppContext& app) : Scene(app.study.Scene()), app_(app) {
+TForm4::TForm4(ProgramContext& app) : Scene(app.study.Scene()), app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     Timer1 = new Timer(this, 100, true);
@@ -76,7 +76,7 @@ TForm4::TForm4(AppContext& app) : Scene(app.study.Scene()), app_(app) {
                 app_.study.ShapeClicked(cell, shift);
         });
     });
-    connect(&app_.study, &Study::Rebuilt, this, [this] { Guard([this] { Rebuilt(); }); });
+    connect(&app_.study, &Study::Rebuilt, this, [this] { Guard([this] { ShowRebuild(); }); });
     connect(&app_.study, &Study::MarksChanged, this, [this] { Viewport3D1->Redraw(); });
     connect(&app_.study, &Study::RebuildWanted, this, [this] { Timer2->SetEnabled(true); });
     // Queued: OpenGL starts while the window is being shown, in the middle of a load.
@@ -95,7 +95,7 @@ void TForm4::Action1Execute() {
     app_.study.Rebuild();
 }
 
-void TForm4::Rebuilt() {
+void TForm4::ShowRebuild() {
     const Study& study = app_.study;
     LikenessLabel->setVisible(study.Comparing());
     if (study.Comparing())

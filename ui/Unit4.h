@@ -5,7 +5,7 @@
 #include "SceneModel.h"
 #include "ui_Unit4.h"
 
-struct AppContext;
+struct ProgramContext;
 class ShapeGestures;
 class ViewCommands;
 class ViewTools;
@@ -18,7 +18,7 @@ class QLabel;
 class TForm4 : public QWidget, public Ui::TForm4Design {
     Q_OBJECT
 public:
-    explicit TForm4(AppContext& app);
+    explicit TForm4(ProgramContext& app);
     ~TForm4() override;
 
     SceneModel& Scene;
@@ -63,7 +63,7 @@ private:
     // Dummy1's position on one axis := the track bar's value, unless syncing.
     void FollowTrackBar(float Vec3f::*axis, const TrackBar* bar);
     // After the study rebuilt: the new scene drawn, the likeness told.
-    void Rebuilt();
+    void ShowRebuild();
 
-    AppContext& app_;
+    ProgramContext& app_;
 };

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 #include "AboutPicture.h"
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "BuildSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -12,7 +12,7 @@
 #include "platform/TitleBar.h"
 #include "platform/Timer.h"
 
-TForm5::TForm5(AppContext& app) : app_(app) {
+TForm5::TForm5(ProgramContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);

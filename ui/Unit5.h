@@ -6,7 +6,7 @@
 
 #include "ui_Unit5.h"
 
-struct AppContext;
+struct ProgramContext;
 class Timer;
 
 // "About program": name, version, copyright, the maker's address, and a pair
@@ -14,7 +14,7 @@ class Timer;
 class TForm5 : public QWidget, public Ui::TForm5Design {
     Q_OBJECT
 public:
-    explicit TForm5(AppContext& app);
+    explicit TForm5(ProgramContext& app);
 
     Timer* Timer1;
     // Where the pointer is on the screen; tests put it where they like.
@@ -29,5 +29,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    AppContext& app_;
+    ProgramContext& app_;
 };

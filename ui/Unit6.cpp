@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Error.h"
 #include "Files.h"
 #include "platform/Dialogs.h"
@@ -20,7 +20,7 @@ namespace {
 bool FileExists(const QString& path) { return IsRegularFile(path); }
 }  // namespace
 
-TForm6::TForm6(AppContext& app) : app_(app) {
+TForm6::TForm6(ProgramContext& app) : app_(app) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
 

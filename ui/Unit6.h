@@ -4,14 +4,14 @@
 #include "HistoryFile.h"
 #include "ui_Unit6.h"
 
-struct AppContext;
+struct ProgramContext;
 
 // "History": the photos opened with File > Open, oldest first, kept in
 // history.log beside the program.
 class TForm6 : public QWidget, public Ui::TForm6Design {
     Q_OBJECT
 public:
-    explicit TForm6(AppContext& app);
+    explicit TForm6(ProgramContext& app);
 
     // Puts the main window's chosen photo at the end of the list, once, and saves.
     void AddFilenameExecute();
@@ -43,7 +43,7 @@ private:
     void ShowEntries(const HistoryText& saved);
     void AppendEntry(const QString& path);
 
-    AppContext& app_;
+    ProgramContext& app_;
     // The list box's texts with the bytes they were read from, kept beside
     // it: comparing and saving 100,000 entries should not go through the
     // widget's items one by one, and every save carries them to the file.

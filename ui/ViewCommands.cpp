@@ -1,10 +1,10 @@
 #include "ViewCommands.h"
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Viewport3D.h"
 #include "platform/TrackBar.h"
 
-ViewCommands::ViewCommands(AppContext& app, Bars bars, Viewport3D* view, QObject* parent)
+ViewCommands::ViewCommands(ProgramContext& app, Bars bars, Viewport3D* view, QObject* parent)
     : QObject(parent), app_(app), bars_(bars), view_(view) {}
 
 void ViewCommands::Rotate(float Vec3f::*axis, double step) {

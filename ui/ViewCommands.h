@@ -3,7 +3,7 @@
 
 #include "SceneModel.h"
 
-struct AppContext;
+struct ProgramContext;
 class TrackBar;
 class Viewport3D;
 
@@ -21,7 +21,7 @@ public:
         TrackBar* Distance;  // TrackBar4
         TrackBar* Scale;     // TrackBar5
     };
-    ViewCommands(AppContext& app, Bars bars, Viewport3D* view, QObject* parent);
+    ViewCommands(ProgramContext& app, Bars bars, Viewport3D* view, QObject* parent);
 
     void MenuItem16Click();  // View > Rotate > Axis X > Increase
     void MenuItem17Click();  // View > Rotate > Axis X > Decrease
@@ -52,7 +52,7 @@ private:
     void Shift(float Vec3f::*axis, int direction, double step, double bound, TrackBar* mirror);
     void SetResolution(int resolution);
 
-    AppContext& app_;
+    ProgramContext& app_;
     Bars bars_;
     Viewport3D* view_;
 };

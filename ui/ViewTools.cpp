@@ -13,7 +13,7 @@
 #include <QPainter>
 
 #include "AidPictures.h"
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Error.h"
 #include "FileWriter.h"
 #include "Files.h"
@@ -57,7 +57,7 @@ private:
 
 }  // namespace
 
-ViewTools::ViewTools(AppContext& app, Viewport3D* view, Bars bars)
+ViewTools::ViewTools(ProgramContext& app, Viewport3D* view, Bars bars)
     : QObject(view), app_(app), view_(view), bars_(bars), overlay_(new Overlay(view, [this](QPainter& p) {
           // Painted with every frame of the view beneath (the overlay lets it
           // show through), so the names follow the turning box; the pieces

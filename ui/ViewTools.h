@@ -8,7 +8,7 @@
 #include "AidPictures.h"
 #include "PixelView.h"
 
-struct AppContext;
+struct ProgramContext;
 class QPainter;
 class TrackBar;
 class Viewport3D;
@@ -27,7 +27,7 @@ public:
         TrackBar* Rise;
         TrackBar* Distance;
     };
-    ViewTools(AppContext& app, Viewport3D* view, Bars bars);
+    ViewTools(ProgramContext& app, Viewport3D* view, Bars bars);
 
     void SaveView();      // File > Save view as PNG...
     void ExportCells();   // File > Export cells as CSV...
@@ -51,7 +51,7 @@ signals:
 private:
     void ShowOverlay();
 
-    AppContext& app_;
+    ProgramContext& app_;
     Viewport3D* view_;
     Bars bars_;
     AidPictures pictures_;  // drawn once, not each frame

@@ -386,17 +386,6 @@ CellCounts CountCells(const PixelView& view, std::int32_t resolution, int thread
     return result;
 }
 
-void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCount) {
-    const std::uint64_t total = counts.total;
-    if (total == 0)
-        return;
-    const ShareOfTotal share(total);
-    const std::int32_t n = std::min<std::int32_t>(cellCount, static_cast<std::int32_t>(counts.perCell.size()));
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint64_t c = counts.perCell[i];
-        cells[i].Count = c == 0 ? 0 : static_cast<std::int32_t>(share(c));
-    }
-}
 
 struct CellCounter::Lanes {
     int count = 0;  // decided by the first rows

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ColorGrid.h"
+#include "CellIndex.h"
 #include "PixelView.h"
 #include "Threads.h"
 
@@ -81,6 +81,3 @@ private:
     std::uint64_t total_;
     double scale_;
 };
-
-// cells[i].Count := counts[i] * 10000 / total for every cell, exactly.
-void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCount);

@@ -39,3 +39,15 @@ bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, cons
         *keep = std::move(counts);
     return true;
 }
+
+void StoreShares(const CellCounts& counts, ColorCell* cells, std::int32_t cellCount) {
+    const std::uint64_t total = counts.total;
+    if (total == 0)
+        return;
+    const ShareOfTotal share(total);
+    const std::int32_t n = std::min<std::int32_t>(cellCount, static_cast<std::int32_t>(counts.perCell.size()));
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint64_t c = counts.perCell[i];
+        cells[i].Count = c == 0 ? 0 : static_cast<std::int32_t>(share(c));
+    }
+}

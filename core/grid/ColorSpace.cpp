@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "ColorCount.h"
-#include "ColorGrid.h"
+#include "CellIndex.h"
+#include "Threads.h"
 #include "ColourMath.h"
 
 using namespace colourmath;

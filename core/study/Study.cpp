@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "Error.h"
+#include "ImageView.h"
 
 std::shared_ptr<const RealColours> StudiedPhoto::Colours() const {
     return Profile && !Profile->IsSrgb() ? Profile : nullptr;
@@ -13,15 +14,10 @@ std::shared_ptr<const RealColours> StudiedPhoto::Colours() const {
 namespace {
 
 PixelView CutTo(const QImage& image, const PhotoRegion& region) {
-    PixelView view;
-    if (image.isNull())
-        return view;
-    view.bits = image.constBits();
-    view.width = image.width();
-    view.height = image.height();
-    view.bytesPerLine = image.bytesPerLine();
+    const PixelView view = ViewOf(image);
     return region.FitsIn(view.width, view.height) ? RegionView(view, region) : view;
 }
+
 
 }  // namespace
 
@@ -139,4 +135,45 @@ void Study::RebuildOnce() {
         Recount(*photo);
     emit Rebuilt();
     MarksMoved();
+}
+
+std::int32_t Study::CellOf(Side side, Argb colour) const {
+    std::shared_ptr<const CellLookup> keep;
+    const std::uint32_t* lookup = Lookup(Photo(side), keep);
+    return lookup ? std::int32_t(lookup[colour & 0xFFFFFFu]) : CellIndex(colour, grid_.Resolution);
+}
+
+void Study::Recount(StudiedPhoto& photo) {
+    // A grid made since the marks were: their colours may cut its cells.
+    photo.MarksAreWholeCells = photo.Marks.Empty();
+    if (photo.Marks.Empty() || grid_.Resolution < 2 || !photo.Loaded()) {
+        photo.Marked = MarkedCounts();
+        return;
+    }
+    std::shared_ptr<const CellLookup> keep;
+    photo.Marked = CountMarked(photo.Picture(), photo.Marks, grid_.Resolution, Lookup(photo, keep));
+}
+
+void Study::MarksMoved() {
+    // Alone, A's counts; compared, both photos' added up.
+    MarkedCounts both = a_.Marked;
+    if (Comparing()) {
+        const MarkedCounts& other = b_.Marked;
+        both.perCell.resize(std::max(both.perCell.size(), other.perCell.size()));
+        for (std::size_t c = 0; c < other.perCell.size(); ++c)
+            both.perCell[c] += other.perCell[c];
+        both.total += other.total;
+    }
+    if (both.total == 0) {
+        if (!scene_.Outlines(OutlineSet::Marks).empty())
+            scene_.SetOutlines(OutlineSet::Marks, {});
+    } else {
+        scene_.SetOutlines(OutlineSet::Marks, MarkOutlines(grid_, scene_, builtCubes_, both.perCell));
+    }
+    emit MarksChanged();
+}
+
+const std::uint32_t* Study::Lookup(const StudiedPhoto& photo, std::shared_ptr<const CellLookup>& keep) const {
+    keep = CellLookup::For(grid_.Space, grid_.Resolution, photo.Colours());
+    return keep ? keep->Table() : nullptr;
 }

@@ -160,6 +160,8 @@ private:
                   const std::vector<std::int32_t>& removed, bool fresh);
     void CountWholeCells(StudiedPhoto& photo, const std::vector<std::int32_t>& cells, bool on, bool fresh);
     void Recount(StudiedPhoto& photo);
+    // The lookup of the grid shown for a photo's colours (null for RGB), kept alive by keep.
+    const std::uint32_t* Lookup(const StudiedPhoto& photo, std::shared_ptr<const CellLookup>& keep) const;
     // The 3D view's outlines about the cells of either photo's marked pixels.
     void MarksMoved();
 

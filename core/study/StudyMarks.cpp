@@ -3,22 +3,7 @@
 
 #include "Study.h"
 
-namespace {
 
-// The lookup of the grid shown for a photo's colours (null for RGB).
-const std::uint32_t* LookupFor(const ColorGrid& grid, const StudiedPhoto& photo,
-                               std::shared_ptr<const CellLookup>& keep) {
-    keep = CellLookup::For(grid.Space, grid.Resolution, photo.Colours());
-    return keep ? keep->Table() : nullptr;
-}
-
-}  // namespace
-
-std::int32_t Study::CellOf(Side side, Argb colour) const {
-    std::shared_ptr<const CellLookup> keep;
-    const std::uint32_t* lookup = LookupFor(grid_, Photo(side), keep);
-    return lookup ? std::int32_t(lookup[colour & 0xFFFFFFu]) : CellIndex(colour, grid_.Resolution);
-}
 
 void Study::SetRegion(Side side, const PhotoRegion& region) {
     StudiedPhoto& photo = Side_(side);
@@ -83,7 +68,7 @@ void Study::ChangeCells(const std::vector<std::int32_t>& added, const std::vecto
 void Study::SetCells(StudiedPhoto& photo, const std::vector<std::int32_t>& added,
                      const std::vector<std::int32_t>& removed, bool fresh) {
     std::shared_ptr<const CellLookup> keep;
-    const std::uint32_t* lookup = LookupFor(grid_, photo, keep);
+    const std::uint32_t* lookup = Lookup(photo, keep);
     if (fresh) {
         photo.Marks.Clear();
         photo.MarksAreWholeCells = true;
@@ -135,32 +120,4 @@ void Study::ClearMarks() {
     MarksMoved();
 }
 
-void Study::Recount(StudiedPhoto& photo) {
-    // A grid made since the marks were: their colours may cut its cells.
-    photo.MarksAreWholeCells = photo.Marks.Empty();
-    if (photo.Marks.Empty() || grid_.Resolution < 2 || !photo.Loaded()) {
-        photo.Marked = MarkedCounts();
-        return;
-    }
-    std::shared_ptr<const CellLookup> keep;
-    photo.Marked = CountMarked(photo.Picture(), photo.Marks, grid_.Resolution, LookupFor(grid_, photo, keep));
-}
 
-void Study::MarksMoved() {
-    // Alone, A's counts; compared, both photos' added up.
-    MarkedCounts both = a_.Marked;
-    if (Comparing()) {
-        const MarkedCounts& other = b_.Marked;
-        both.perCell.resize(std::max(both.perCell.size(), other.perCell.size()));
-        for (std::size_t c = 0; c < other.perCell.size(); ++c)
-            both.perCell[c] += other.perCell[c];
-        both.total += other.total;
-    }
-    if (both.total == 0) {
-        if (!scene_.Outlines(OutlineSet::Marks).empty())
-            scene_.SetOutlines(OutlineSet::Marks, {});
-    } else {
-        scene_.SetOutlines(OutlineSet::Marks, MarkOutlines(grid_, scene_, builtCubes_, both.perCell));
-    }
-    emit MarksChanged();
-}

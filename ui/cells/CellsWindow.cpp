@@ -12,12 +12,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "CellsModel.h"
 #include "platform/BusyCursor.h"
 #include "platform/Guard.h"
 
-CellsWindow::CellsWindow(AppContext& app, QWidget* parent)
+CellsWindow::CellsWindow(ProgramContext& app, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), model_(new CellsModel(this)), table_(new QTableView(this)),
       summary_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Cells"));
@@ -57,7 +57,7 @@ CellsWindow::CellsWindow(AppContext& app, QWidget* parent)
     table_->addAction(copy);
     connect(&app_.study, &Study::Rebuilt, this, [this] { RunGuarded(app_.dialogs, this, [this] { GridRebuilt(); }); });
     connect(&app_.study, &Study::MarksChanged, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { MarksChanged(); }); });
+            [this] { RunGuarded(app_.dialogs, this, [this] { SelectMarkedRows(); }); });
 }
 
 // Marks made while the window was hidden are shown as it opens.
@@ -66,7 +66,7 @@ void CellsWindow::showEvent(QShowEvent* event) {
     RunGuarded(app_.dialogs, this, [this] {
         if (stale_)
             Refill();
-        MarksChanged();
+        SelectMarkedRows();
     });
 }
 
@@ -109,7 +109,7 @@ void CellsWindow::Sort(int column, Qt::SortOrder order) {
     Select(cells, false);
 }
 
-void CellsWindow::MarksChanged() {
+void CellsWindow::SelectMarkedRows() {
     if (!isVisible() || stale_ || syncing_)
         return;
     const MarkedCounts& marked = app_.study.A().Marked;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-struct AppContext;
+struct ProgramContext;
 class CellsModel;
 class QItemSelection;
 class QLabel;
@@ -18,7 +18,7 @@ class QTableView;
 class CellsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit CellsWindow(AppContext& app, QWidget* parent = nullptr);
+    explicit CellsWindow(ProgramContext& app, QWidget* parent = nullptr);
 
     CellsModel* Model() const { return model_; }
     QTableView* Table() const { return table_; }
@@ -30,7 +30,7 @@ public:
     // After a rebuild: the grid's cells again.
     void GridRebuilt();
     // The marks changed: their cells' rows become the selection.
-    void MarksChanged();
+    void SelectMarkedRows();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,7 +43,7 @@ private:
     std::vector<std::int32_t> CellsOf(const QItemSelection& rows) const;
     void Select(const std::vector<std::int32_t>& cells, bool scroll);
 
-    AppContext& app_;
+    ProgramContext& app_;
     CellsModel* model_;
     QTableView* table_;
     QLabel* summary_;

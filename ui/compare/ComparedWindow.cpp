@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "ColorSwatch.h"
 #include "ImageViewer.h"
 #include "PhotoExplorer.h"
@@ -18,7 +18,7 @@
 #include "platform/ElidedLabel.h"
 #include "platform/Guard.h"
 
-ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
+ComparedWindow::ComparedWindow(ProgramContext& app, QWidget* parent)
     : QWidget(parent, Qt::Window), Viewer(new ImageViewer(this)), Position(new QLabel(this)),
       Swatch(new ColorSwatch(this)), Code(new ElidedLabel(this)), Zoom(new ElidedLabel(this)), Colours(new ElidedLabel(this)),
       Study(new QLabel(this)), app_(app) {
@@ -54,9 +54,9 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
 
     Explorer = new PhotoExplorer(app_, Viewer, Study, Side::B);
     connect(&app_.study, &::Study::ComparisonChanged, this,
-            [this] { RunGuarded(app_.dialogs, this, [this] { ComparisonChanged(); }); });
+            [this] { RunGuarded(app_.dialogs, this, [this] { ShowComparison(); }); });
     connect(Viewer, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
-        RunGuarded(app_.dialogs, this, [&] { MouseMoved(x, y); });
+        RunGuarded(app_.dialogs, this, [&] { ReadPixel(x, y); });
     });
     connect(Viewer, &ImageViewer::PlacementChanged, this, [this] { RunGuarded(app_.dialogs, this, [this] { Placed(); }); });
     // The photo's own keys: its zoom, and Esc for its whole photo.
@@ -79,7 +79,7 @@ ComparedWindow::ComparedWindow(AppContext& app, QWidget* parent)
     addAction(whole);
 }
 
-void ComparedWindow::ComparisonChanged() {
+void ComparedWindow::ShowComparison() {
     const ::Study& study = app_.study;
     if (!study.Comparing()) {
         Viewer->SetBitmap(QImage());
@@ -109,7 +109,7 @@ void ComparedWindow::closeEvent(QCloseEvent* event) {
     RunGuarded(app_.dialogs, this, [this] { End(); });
 }
 
-void ComparedWindow::MouseMoved(double x, double y) {
+void ComparedWindow::ReadPixel(double x, double y) {
     const QImage& bitmap = Viewer->Bitmap();
     std::int32_t px, py;
     Viewer->PixelAt(x, y, px, py);
@@ -125,5 +125,5 @@ void ComparedWindow::Placed() {
     Zoom->setText(Viewer->Bitmap().isNull() ? QString() : ZoomText(Viewer->Placement().Percent()));
     const QPoint pointer = Viewer->mapFromGlobal(QCursor::pos());
     if (Viewer->rect().contains(pointer))
-        MouseMoved(pointer.x(), pointer.y());
+        ReadPixel(pointer.x(), pointer.y());
 }

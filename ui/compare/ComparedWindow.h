@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-struct AppContext;
+struct ProgramContext;
 class ColorSwatch;
 class ImageViewer;
 class PhotoExplorer;
@@ -13,7 +13,7 @@ class QLabel;
 class ComparedWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ComparedWindow(AppContext& app, QWidget* parent = nullptr);
+    explicit ComparedWindow(ProgramContext& app, QWidget* parent = nullptr);
 
     // Back to A alone.
     void End();
@@ -32,9 +32,9 @@ protected:
 
 private:
     // B came, changed or went.
-    void ComparisonChanged();
-    void MouseMoved(double x, double y);
+    void ShowComparison();
+    void ReadPixel(double x, double y);
     void Placed();
 
-    AppContext& app_;
+    ProgramContext& app_;
 };

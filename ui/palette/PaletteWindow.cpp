@@ -16,7 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "ColorSwatch.h"
 #include "FileWriter.h"
 #include "PhotoLoader.h"
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-PaletteWindow::PaletteWindow(AppContext& app, QWidget* parent)
+PaletteWindow::PaletteWindow(ProgramContext& app, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), size_(new QSpinBox(this)), summary_(new QLabel(this)),
       scroll_(new QScrollArea(this)), strip_(nullptr) {
     setWindowTitle(QStringLiteral("Main colours"));

@@ -5,7 +5,7 @@
 #include "Palette.h"
 #include "PaletteFiles.h"
 
-struct AppContext;
+struct ProgramContext;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -23,7 +23,7 @@ class QSpinBox;
 class PaletteWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PaletteWindow(AppContext& app, QWidget* parent = nullptr);
+    explicit PaletteWindow(ProgramContext& app, QWidget* parent = nullptr);
 
     QSpinBox* Size() const { return size_; }
     const Palette& Colours() const { return palette_; }
@@ -49,7 +49,7 @@ private:
     // Rows of as many swatches as the width holds.
     void PlaceSwatches();
 
-    AppContext& app_;
+    ProgramContext& app_;
     QSpinBox* size_;
     QLabel* summary_;
     QScrollArea* scroll_;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "AppContext.h"
+#include "ProgramContext.h"
 #include "Files.h"
 #include "platform/Dialogs.h"
 
@@ -18,12 +18,12 @@ QString WithEnding(QString path, const QString& ending) {
 
 }  // namespace
 
-QString Suggested(const AppContext& app, const QString& tail) {
+QString Suggested(const ProgramContext& app, const QString& tail) {
     const QFileInfo photo(app.study.A().Path);
     return photo.fileName().isEmpty() ? tail.mid(1) : photo.dir().filePath(photo.completeBaseName() + tail);
 }
 
-bool ChooseFile(AppContext& app, QWidget* parent, const QString& title, const QStringList& filters,
+bool ChooseFile(ProgramContext& app, QWidget* parent, const QString& title, const QStringList& filters,
                 const QString& ending, QString& path, int& filter) {
     if (!app.dialogs.SaveFile(parent, title, filters, ending, path, filter))
         return false;

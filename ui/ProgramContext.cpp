@@ -1,0 +1,7 @@
+#include "ProgramContext.h"
+
+#include "HistoryFile.h"
+
+ProgramContext::ProgramContext(Dialogs& d) : dialogs(d), CanWrite(PathIsWritable) {}
+
+ProgramContext::~ProgramContext() = default;
