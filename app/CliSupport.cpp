@@ -107,12 +107,12 @@ std::string CutToRegion(const std::optional<PhotoRegion>& region, const QImage& 
             .arg(photo.height())
             .toStdString();
     for (PixelView* view : views)
-        *view = RegionView(*view, r);
+        *view = CountedPart(*view, r);
     return std::string();
 }
 
 std::shared_ptr<const RealColours> ColoursOf(const Photo& photo) {
-    return photo.info.profile->IsSrgb() ? nullptr : photo.info.profile;
+    return RealColoursOf(photo.info.profile);
 }
 
 const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, const Photo& photo,

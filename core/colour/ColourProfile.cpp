@@ -361,3 +361,7 @@ QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, 
     cmsCloseProfile(p);
     return icc;
 }
+
+std::shared_ptr<const RealColours> RealColoursOf(const std::shared_ptr<const ColourProfile>& profile) {
+    return profile && !profile->IsSrgb() ? profile : nullptr;
+}

@@ -102,3 +102,8 @@ enum class Transfer { Srgb, Gamma, Bt709, Smpte240, Log100, Log316 };
 // cHRM and gAMA, HEIF's nclx). Empty when it cannot be made.
 QByteArray IccFromPrimaries(const std::array<double, 8>& xy, Transfer transfer, double gamma,
                             const QString& description);
+
+// What a photo's numbers stand for where its profile makes them other than
+// sRGB's; null where they are sRGB's (no profile, sRGB, one that cannot be
+// used): the one test of whether a photo is counted by its real colours.
+std::shared_ptr<const RealColours> RealColoursOf(const std::shared_ptr<const ColourProfile>& profile);

@@ -22,6 +22,11 @@ PhotoRegion RegionBetween(std::int32_t x0, std::int32_t y0, std::int32_t x1, std
 
 // The region's pixels in place; the region must fit the photo.
 PixelView RegionView(const PixelView& photo, const PhotoRegion& region);
+// The pixels counted of a photo with that region: the region's where it
+// fits, else the whole photo's.
+inline PixelView CountedPart(const PixelView& photo, const PhotoRegion& region) {
+    return region.FitsIn(photo.width, photo.height) ? RegionView(photo, region) : photo;
+}
 
 // Cells chosen by number: one flag a cell of the grid. MarkMask finds a
 // pixel's cell in RGB, or through a colour space's lookup when given.

@@ -8,15 +8,12 @@
 #include "ImageView.h"
 
 std::shared_ptr<const RealColours> StudiedPhoto::Colours() const {
-    return Profile && !Profile->IsSrgb() ? Profile : nullptr;
+    return RealColoursOf(Profile);
 }
 
 namespace {
 
-PixelView CutTo(const QImage& image, const PhotoRegion& region) {
-    const PixelView view = ViewOf(image);
-    return region.FitsIn(view.width, view.height) ? RegionView(view, region) : view;
-}
+PixelView CutTo(const QImage& image, const PhotoRegion& region) { return CountedPart(ViewOf(image), region); }
 
 
 }  // namespace
