@@ -14,6 +14,7 @@
 #include "ColourProfile.h"
 #include "CompareScene.h"
 #include "Comparison.h"
+#include "Palette.h"
 #include "PhotoMarks.h"
 #include "SceneBuild.h"
 #include "SceneModel.h"
@@ -135,6 +136,19 @@ public:
     void MarkColours(const std::vector<Argb>& colours, bool shift);
     void ClearMarks();
 
+    // A's palette (StudyPalette.cpp), of its region: the distinct colours,
+    // counted again only for another photo, region or pixels, and the main
+    // colours of the last size asked for.
+    bool DistinctIsCurrent() const;
+    void CountDistinct();
+    const DistinctColours& Distinct() const { return distinct_; }
+    // The photo they were counted of (empty: none).
+    const QString& DistinctOf() const { return distinctOf_; }
+    void FindMainColours(int size);
+    const Palette& MainColours() const { return palette_; }
+    // The colours of a swatch of the main colours.
+    std::vector<Argb> SwatchColours(int swatch) const;
+
     // The cell the grid puts a colour of a photo's in.
     std::int32_t CellOf(Side side, Argb colour) const;
 
@@ -173,6 +187,11 @@ private:
     std::int32_t builtCubes_ = 0;
     double builtScale_ = 50;
     Likeness alike_;
+    DistinctColours distinct_;
+    QString distinctOf_;
+    PhotoRegion distinctRegion_;
+    qint64 distinctImage_ = 0;
+    Palette palette_;
     bool sceneReady_ = false;
     bool rebuilding_ = false;
 };

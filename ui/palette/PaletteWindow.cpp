@@ -128,39 +128,38 @@ void PaletteWindow::showEvent(QShowEvent* event) {
     RunGuarded(app_.dialogs, this, [this] { Refresh(); });
 }
 
+const Palette& PaletteWindow::Colours() const { return app_.study.MainColours(); }
+
 // The distinct colours again only for another photo or region.
 void PaletteWindow::Refresh() {
-    const StudiedPhoto& a = app_.study.A();
-    const QImage& bitmap = a.Pixels;
-    const QString region = a.Region.IsEmpty() ? QString() : RegionText(a.Region);
-    if (a.Path != countedPhoto_ || region != countedRegion_ || bitmap.cacheKey() != countedImage_) {
-        const BusyCursor busy;
-        distinct_ = bitmap.isNull() ? DistinctColours() : CountDistinct(a.Picture(), a.Colours().get());
-        countedPhoto_ = a.Path;
-        countedRegion_ = region;
-        countedImage_ = bitmap.cacheKey();
-        summary_->setText(bitmap.isNull() ? QStringLiteral("No photo yet.")
-                                          : QStringLiteral("Of %1: %2 distinct colours")
-                                                .arg(region.isEmpty() ? QStringLiteral("the photo")
-                                                                      : QStringLiteral("the ") + region.toLower())
-                                                .arg(distinct_.size()));
-        Cluster();
-        ShowSwatches();
-    }
+    Study& study = app_.study;
+    if (study.DistinctIsCurrent())
+        return;
+    const BusyCursor busy;
+    study.CountDistinct();
+    const StudiedPhoto& a = study.A();
+    summary_->setText(a.Pixels.isNull() ? QStringLiteral("No photo yet.")
+                                        : QStringLiteral("Of %1: %2 distinct colours")
+                                              .arg(a.Region.IsEmpty() ? QStringLiteral("the photo")
+                                                                      : QStringLiteral("the ") + RegionText(a.Region).toLower())
+                                              .arg(study.Distinct().size()));
+    Cluster();
+    ShowSwatches();
 }
 
 void PaletteWindow::Cluster() {
     const BusyCursor busy;
     const WorkNotice notice({summary_}, QStringLiteral("Finding the main colours"));
-    palette_ = MainColours(distinct_, size_->value());
+    app_.study.FindMainColours(size_->value());
 }
 
 void PaletteWindow::ShowSwatches() {
     qDeleteAll(swatches_);
     swatches_.clear();
-    for (int i = 0; i < int(palette_.swatches.size()); ++i) {
+    const Palette& palette = app_.study.MainColours();
+    for (int i = 0; i < int(palette.swatches.size()); ++i) {
         auto* swatch = new SwatchView(
-            palette_.swatches[i],
+            palette.swatches[i],
             [this, i](bool shift) { RunGuarded(app_.dialogs, this, [&] { SwatchClicked(i, shift); }); },
             scroll_->widget());
         swatches_.append(swatch);
@@ -199,14 +198,15 @@ void PaletteWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PaletteWindow::SwatchClicked(int i, bool shift) {
-    if (i < 0 || i >= int(palette_.swatches.size()))
+    if (i < 0 || i >= int(app_.study.MainColours().swatches.size()))
         return;
     if (app_.study.SceneReady())
-        app_.study.MarkColours(ColoursOf(distinct_, palette_, i), shift);
+        app_.study.MarkColours(app_.study.SwatchColours(i), shift);
 }
 
 void PaletteWindow::Export(PaletteFormat format) {
-    if (palette_.swatches.empty()) {
+    const Palette& palette = app_.study.MainColours();
+    if (palette.swatches.empty()) {
         app_.dialogs.ShowMessage(this, QStringLiteral("There are no main colours to export before a photo is shown."));
         return;
     }
@@ -217,6 +217,6 @@ void PaletteWindow::Export(PaletteFormat format) {
     if (!ChooseFile(app_, this, QStringLiteral("Export palette as %1").arg(title),
                     {QStringLiteral("%1 (*%2)").arg(title, ending)}, ending, path, filter))
         return;
-    const std::string text = PaletteText(palette_, format, QFileInfo(countedPhoto_).fileName());
+    const std::string text = PaletteText(palette, format, QFileInfo(app_.study.DistinctOf()).fileName());
     ReplaceFile(path, QByteArray(text.data(), qsizetype(text.size())));
 }

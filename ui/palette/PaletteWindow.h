@@ -16,8 +16,8 @@ class QSpinBox;
 // of swatches, each its colour, code, share and Oklch values. A click on a
 // swatch marks its cluster's pixels (Shift: beside the marks already made);
 // its context menu copies its code. The Palette menu exports the palette.
-// The distinct colours are counted once for a photo and region and kept,
-// so a change of K costs only the clustering. It follows the photo and the
+// The study keeps the distinct colours of a photo and region, so a change
+// of K costs only the clustering. It follows the photo and the
 // region; while hidden it waits until shown. The swatches wrap into rows
 // as wide as the window, and scroll where the screen has no room for them.
 class PaletteWindow : public QWidget {
@@ -26,7 +26,7 @@ public:
     explicit PaletteWindow(ProgramContext& app, QWidget* parent = nullptr);
 
     QSpinBox* Size() const { return size_; }
-    const Palette& Colours() const { return palette_; }
+    const Palette& Colours() const;
     // The swatches' widgets, largest share first.
     QList<QWidget*> Swatches() const;
     QMenu* PaletteMenu() const { return menu_; }
@@ -56,10 +56,4 @@ private:
     QGridLayout* strip_;
     QList<QWidget*> swatches_;
     QMenu* menu_;
-    // What the distinct colours were counted of.
-    QString countedPhoto_;
-    QString countedRegion_;
-    qint64 countedImage_ = 0;
-    DistinctColours distinct_;
-    Palette palette_;
 };
