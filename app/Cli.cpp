@@ -6,149 +6,18 @@
 
 #include "CliCommands.h"
 #include "CliSupport.h"
+#include "CliTable.h"
 #include "ColorCount.h"
 #include "FileWriter.h"
 #include "GridCsv.h"
 #include "PhotoMarks.h"
 
-const char* const CliUsage =
-    "Usage:\n"
-    "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
-    "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB) ... [--resolution N] [--space S]\n"
-    "                   -o MASK.png\n"
-    "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H] [--top K]\n"
-    "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S] [--cubes]\n"
-    "                     [--size WxH] [--rotation X,Y,Z] [--fit] [--frame] [--legend]\n"
-    "                     [--background GREY|none] [--compare B [--difference]]\n"
-    "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
-    "                      [--region-b X,Y,W,H]\n"
-    "  kelvaro-cli palette PHOTO [-k K] [--region X,Y,W,H] [--format gpl|css|json|csv]\n"
-    "  kelvaro-cli info PHOTO\n"
-    "  kelvaro-cli --help\n";
-
 namespace {
-
-const char* const Help =
-    "kelvaro-cli: the colour analyses of Kelvaro without its windows.\n"
-    "\n"
-    "  kelvaro-cli grid PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
-    "      Decodes PHOTO as Kelvaro does (EXIF orientation applied) and counts\n"
-    "      its pixels into an N x N x N grid of the RGB cube (N from 10 to 100,\n"
-    "      default 50). Prints CSV: the header cell,r,g,b,pixels,share and one\n"
-    "      row per cell holding at least one pixel, in cell-number order, where\n"
-    "      cell = (r * N + g) * N + b, r, g and b are the axis indices, pixels\n"
-    "      the raw count and share the cell's share in ten-thousandths\n"
-    "      (truncated; cells with share 0 are not drawn by Kelvaro).\n"
-    "      With --region only the W x H pixels from column X, row Y count, and\n"
-    "      the shares are of their total; the region must lie inside the photo.\n"
-    "      With --space hsv, lab (CIELAB) or oklab the grid cuts that colour\n"
-    "      space instead of the RGB cube (--space rgb, the default), and the\n"
-    "      columns are named after its axes: cell,h,s,v,... or cell,l,a,b,...\n"
-    "\n"
-    "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB) ... [--resolution N]\n"
-    "                   [--space S] -o MASK.png\n"
-    "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
-    "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
-    "      black elsewhere. The cells are the numbers of the grid's cell column\n"
-    "      in the same colour space (--space); --colour names the cell that\n"
-    "      holds a colour of the photo (its values in the file, as the main\n"
-    "      window's readout gives them), as a click on that pixel marks it.\n"
-    "      Both may come more than once.\n"
-    "\n"
-    "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
-    "                    [--top K]\n"
-    "      Prints the table of cells as CSV, largest share first (among equal\n"
-    "      shares the lower cell number first), only cells holding a pixel:\n"
-    "      drawn,mean,cell,AXIS1,AXIS2,AXIS3,pixels,share,running. drawn is the\n"
-    "      colour its shape is drawn in, mean the mean colour of its pixels\n"
-    "      (#RRGGBB), the three axis columns (R,G,B; H,S,V; L,a,b) the range of\n"
-    "      each axis the cell holds, pixels the raw count, share its percentage\n"
-    "      of the pixels counted and running the sum of shares down to it, both\n"
-    "      with four decimals. --top K prints only the first K rows.\n"
-    "\n"
-    "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S]\n"
-    "                     [--cubes] [--size WxH] [--rotation X,Y,Z] [--fit] [--frame]\n"
-    "                     [--legend] [--background GREY|none] [--compare B [--difference]]\n"
-    "      Draws the 3D colour distribution of PHOTO as the 3D window does and\n"
-    "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
-    "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
-    "      W x H pixels (default 1188x900), turned by X, Y and Z degrees about\n"
-    "      the three axes (default 0,0,0), in the colour space of --space.\n"
-    "      As the 3D window's View menu would: --fit sets the distance at which\n"
-    "      the whole box stays in view at every rotation, --frame draws the\n"
-    "      box's edges and the axis names, --legend the share of three sizes of\n"
-    "      shape in the bottom left corner; their letters are twice as large\n"
-    "      from 1350 rows, three times from 2250 and so on, as in the window's\n"
-    "      pictures at twice and four times its size. The background is white,\n"
-    "      or the grey GREY (0 black to 255 white), or with --background none\n"
-    "      nothing at all (transparent where no shape is). It needs OpenGL 3.3,\n"
-    "      but no display:\n"
-    "      Mesa's software OpenGL through EGL serves on a server or over ssh.\n"
-    "      With --compare B it draws PHOTO (A) against B as View > Comparison\n"
-    "      does: \"A and B\", each cell solid at A's share and outlined at B's,\n"
-    "      or with --difference each sized by the difference of the shares,\n"
-    "      solid where A has more and outlined where B has more.\n"
-    "\n"
-    "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
-    "                      [--region-b X,Y,W,H]\n"
-    "      Counts two photos into the same grid and prints CSV: the header\n"
-    "      cell,<axes>,pixels_a,share_a,pixels_b,share_b and a row for every\n"
-    "      cell occupied in A or in B, in cell-number order (axes, pixels and\n"
-    "      shares as grid gives them), then the line\n"
-    "      # intersection=NN.NN% deltaE00=N.NN\n"
-    "      The intersection is the sum over the cells of the smaller of the two\n"
-    "      shares (exact, not the truncated ten-thousandths), in percent: 100\n"
-    "      for the same distribution. deltaE00 is the CIEDE2000 difference of\n"
-    "      the two photos' mean colours: each channel's mean of the pixels as\n"
-    "      shown (in sRGB), taken to CIELAB (D65). --region-a and --region-b\n"
-    "      count a region of A or of B alone.\n"
-    "\n"
-    "  kelvaro-cli palette PHOTO [-k K] [--region X,Y,W,H] [--format gpl|css|json|csv]\n"
-    "      The photo's K main colours (2 to 16, default 6), as View > Main\n"
-    "      colours finds them: weighted k-means in Oklab over the photo's\n"
-    "      distinct colours, each weighted by its pixels, seeded by k-means++\n"
-    "      from fixed seeds (the best of 4 runs) and refined until no colour\n"
-    "      changes cluster, so the same photo gives the same palette anywhere.\n"
-    "      Each colour is its cluster's mean brought into sRGB; largest share\n"
-    "      first. A photo of fewer distinct colours gives one each. CSV (the\n"
-    "      default): swatch,hex,r,g,b,pixels,share,L,C,h (share 0 to 1; L, C\n"
-    "      and h in Oklch, h in degrees); gpl: a GIMP palette; css: custom\n"
-    "      properties --colour-N and --colour-N-share; json: the same fields.\n"
-    "\n"
-    "  kelvaro-cli info PHOTO\n"
-    "      Prints what the photo file is, a line each: its format, its size as\n"
-    "      shown (turned upright), the bits of a sample in the file, the\n"
-    "      orientation that was applied to its pixels (as EXIF numbers it, 1\n"
-    "      upright to 8; for HEIF and AVIF the one their irot and imir boxes\n"
-    "      give), and its colour profile (\"Display P3\", \"sRGB\", \"no profile:\n"
-    "      sRGB assumed\", why a profile cannot be used, a CMYK profile that\n"
-    "      was converted to sRGB, ...).\n"
-    "\n"
-    "Photos: JPEG, PNG, BMP, GIF, WebP, TIFF, HEIF (HEIC) and AVIF, JPEG XL and\n"
-    "camera RAW files of every ending LibRaw reads, .raw included (developed\n"
-    "with the camera's white balance into sRGB). Samples of more than 8 bits\n"
-    "are rounded to 8. RGB counts the file's own values; HSV, CIELAB and Oklab\n"
-    "place each pixel by its real colour, as the photo's colour profile gives\n"
-    "it (no profile: sRGB; a grey profile: a grey of its lightness). A CMYK\n"
-    "JPEG with a CMYK profile is converted into sRGB through it, and those\n"
-    "values are counted. A file whose data ends before its last row is\n"
-    "truncated (exit 1).\n"
-    "\n"
-    "Only regular files are read: a device or a pipe is refused at once, and\n"
-    "a file no reader knows by its first 64 KiB or its name before the rest\n"
-    "is read. A PNG is written only as a regular file or a new name (a link is\n"
-    "followed to the file or new name it ends at; a device, a pipe, a folder\n"
-    "or links in a circle are refused, exit 1), never over a file whose mode\n"
-    "protects it, and complete or not at all.\n"
-    "\n"
-    "Exit codes: 0 done, 1 the photo could not be read or drawn, or the output\n"
-    "could not be written, 2 bad arguments (a region outside the photo too).\n";
-
 
 int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--region", "--space"}, {}, {}, a, err, code))
+    if (!Parse(args, "grid", a, err, code))
         return code;
     int resolution = 50;
     ColorSpace space;
@@ -170,7 +39,7 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
 int RunInfo(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {}, {}, {}, a, err, code))
+    if (!Parse(args, "info", a, err, code))
         return code;
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         const PhotoInfo& info = photo.info;
@@ -185,7 +54,7 @@ int RunInfo(const QStringList& args, std::ostream& out, std::ostream& err) {
 
 int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        out << Help;
+        out << CliHelp();
         return 0;
     }
     if (args.isEmpty())

@@ -26,8 +26,7 @@ bool ParseColour(QString text, Argb& colour) {
 int RunMask(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--cell", "--colour", "--output", "--space"}, {}, {{"-o", "--output"}}, a, err,
-               code))
+    if (!Parse(args, "mask", a, err, code))
         return code;
     int resolution = 50;
     ColorSpace space;
@@ -73,7 +72,7 @@ int RunMask(const QStringList& args, std::ostream& err) {
 int RunCells(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--region", "--space", "--top"}, {}, {}, a, err, code))
+    if (!Parse(args, "cells", a, err, code))
         return code;
     int resolution = 50;
     ColorSpace space;

@@ -10,7 +10,7 @@
 int RunCompare(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--resolution", "--space", "--region-a", "--region-b"}, {}, {}, a, err, code, 2))
+    if (!Parse(args, "compare", a, err, code))
         return code;
     int resolution = 50;
     ColorSpace space;

@@ -10,7 +10,7 @@
 int RunPalette(const QStringList& args, std::ostream& out, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--colours", "--region", "--format"}, {}, {{"-k", "--colours"}}, a, err, code))
+    if (!Parse(args, "palette", a, err, code))
         return code;
     int k = DefaultPaletteSize;
     if (a.Has("--colours") && (!ParseInt(a.Last("--colours"), k) || k < MinPaletteSize || k > MaxPaletteSize))

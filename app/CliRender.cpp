@@ -15,8 +15,7 @@
 int RunRender(const QStringList& args, std::ostream& err) {
     Arguments a;
     int code = 0;
-    if (!Parse(args, {"--output", "--resolution", "--scale", "--size", "--rotation", "--space", "--background", "--compare"},
-               {"--cubes", "--fit", "--frame", "--legend", "--difference"}, {{"-o", "--output"}}, a, err, code))
+    if (!Parse(args, "render", a, err, code))
         return code;
     if (a.Flag("--difference") && !a.Has("--compare"))
         return BadArguments(err, "--difference draws a comparison: give the other photo with --compare B");

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <new>
 
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include "CliTable.h"
 #include "Error.h"
 #include "Files.h"
 
 int BadArguments(std::ostream& err, const std::string& why) {
-    err << "kelvaro-cli: " << why << "\n" << CliUsage;
+    err << "kelvaro-cli: " << why << "\n" << CliUsage();
     return 2;
 }
 
@@ -23,39 +27,56 @@ bool ParseNumber(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
-bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
-           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code, int photos) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        for (const auto& [alias, name] : aliases)
-            if (word == alias || word.startsWith(alias + QLatin1Char('=')))
-                word = name + word.mid(alias.size());
-        if (flags.contains(word)) {
-            parsed.flags.insert(word);
-            continue;
-        }
-        const qsizetype equals = word.indexOf(QLatin1Char('='));
-        const QString name = equals > 0 ? word.left(equals) : word;
-        if (valued.contains(name)) {
-            if (equals > 0) {
-                parsed.values[name].append(word.mid(equals + 1));
-            } else if (i + 1 < args.size()) {
-                parsed.values[name].append(args[++i]);
-            } else {
-                code = BadArguments(err, name.toStdString() + " needs a value");
-                return false;
-            }
-            continue;
-        }
-        if (word.startsWith(QLatin1Char('-'))) {
-            code = BadArguments(err, "unknown option " + word.toStdString());
-            return false;
-        }
-        if (parsed.photos.size() == photos) {
-            code = BadArguments(err, photos == 1 ? "more than one photo given" : "more photos given than two");
-            return false;
-        }
-        parsed.photos.append(word);
+std::string CliHelp() {
+    std::string help(CliHelpIntro);
+    for (const CliCommand& command : CliCommands)
+        help.append(command.synopsis).append(command.description).append("\n");
+    return help.append(CliHelpEnd);
+}
+
+std::string CliUsage() {
+    std::string usage = "Usage:\n";
+    for (const CliCommand& command : CliCommands)
+        usage.append(command.synopsis);
+    return usage.append("  kelvaro-cli --help\n");
+}
+
+bool Parse(const QStringList& args, const char* name, Arguments& parsed, std::ostream& err, int& code) {
+    const CliCommand& command = *FindCliCommand(name);
+    auto bare = [](std::string_view option) {
+        return QString::fromLatin1(option.data(), qsizetype(option.size())).remove(QRegularExpression("^-+"));
+    };
+    QCommandLineParser parser;
+    // "-o FILE" and "-k=6" as the long options they stand for.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    ForEachCliOption(command, [&](const CliOption& option) {
+        QStringList names{bare(option.name)};
+        if (!option.alias.empty())
+            names.append(bare(option.alias));
+        parser.addOption(QCommandLineOption(names, QString(), option.Flag() ? QString() : bare(option.value)));
+    });
+    if (!parser.parse(QStringList{QStringLiteral("kelvaro-cli")} + args)) {
+        QString why = parser.errorText();
+        why[0] = why[0].toLower();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        code = BadArguments(err, why.toStdString());
+        return false;
+    }
+    ForEachCliOption(command, [&](const CliOption& option) {
+        const QString key = QString::fromLatin1(option.name.data(), qsizetype(option.name.size()));
+        if (!parser.isSet(bare(option.name)))
+            return;
+        if (option.Flag())
+            parsed.flags.insert(key);
+        else
+            parsed.values[key] = parser.values(bare(option.name));
+    });
+    parsed.photos = parser.positionalArguments();
+    const int photos = command.photos;
+    if (parsed.photos.size() > photos) {
+        code = BadArguments(err, photos == 1 ? "more than one photo given" : "more photos given than two");
+        return false;
     }
     if (parsed.photos.size() < photos) {
         code = BadArguments(err, photos == 1 || parsed.photos.isEmpty() ? "no photo given" : "only one photo given");

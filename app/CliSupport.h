@@ -17,7 +17,10 @@
 #include "PhotoLoader.h"
 #include "PhotoMarks.h"
 
-extern const char* const CliUsage;
+// What --help prints, and the usage that follows a complaint about the
+// words; both made of the table of commands.
+std::string CliHelp();
+std::string CliUsage();
 
 // Says what is wrong with the words, then the usage; exit code 2.
 int BadArguments(std::ostream& err, const std::string& why);
@@ -38,12 +41,11 @@ struct Arguments {
     QString Last(const char* name) const { return Has(name) ? values.at(QLatin1String(name)).last() : QString(); }
 };
 
-// Options are "--name value" or "--name=value"; aliases maps a short name to
-// its long one; exactly `photos` photos are taken. False with the exit code
-// in code when the words are off.
-bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
-           const std::map<QString, QString>& aliases, Arguments& parsed, std::ostream& err, int& code,
-           int photos = 1);
+// The words after the command's name, by the options the table gives it:
+// "--name value" or "--name=value", a short name as its long one, and as
+// many photos as it takes. False with the exit code in code when the words
+// are off.
+bool Parse(const QStringList& args, const char* command, Arguments& parsed, std::ostream& err, int& code);
 
 // The grid every command cuts: --resolution (50 when not given) and --space
 // (RGB when not given). What is wrong with them, or null.

@@ -13,17 +13,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliTable.h"
 #include "GridCsv.h"
 #include "JpegCount.h"
 #include "WriteFully.h"
 
 namespace {
 
+constexpr const char* Grid = "grid";
+constexpr const char* Resolution = "--resolution";
+constexpr const char* Space = "--space";
+static_assert(CliCommandTakes(Grid, Resolution) && CliCommandTakes(Grid, Space) &&
+              FindCliCommand(Grid)->photos == 1);
+
 // "grid PHOTO", with "--resolution N" and "--space rgb" (or "=N", "=rgb")
 // anywhere after grid, each at most once: N in plain digits, 10 to 100.
 // Anything else is the full tool's to judge.
 bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
-    if (argc < 3 || std::strcmp(argv[1], "grid") != 0)
+    if (argc < 3 || std::strcmp(argv[1], Grid) != 0)
         return false;
     photo = nullptr;
     resolution = 50;
@@ -38,7 +45,7 @@ bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
     };
     for (int i = 2; i < argc; ++i) {
         const char* value = nullptr;
-        if (valueOf(i, "--resolution", value)) {
+        if (valueOf(i, Resolution, value)) {
             if (resolutionSeen || !*value || std::strspn(value, "0123456789") != std::strlen(value) ||
                 std::strlen(value) > 3)
                 return false;
@@ -46,7 +53,7 @@ bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
             resolutionSeen = true;
             if (resolution < 10 || resolution > 100)
                 return false;
-        } else if (valueOf(i, "--space", value)) {
+        } else if (valueOf(i, Space, value)) {
             if (spaceSeen || std::strcmp(value, "rgb") != 0)
                 return false;
             spaceSeen = true;

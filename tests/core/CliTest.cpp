@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "CliTable.h"
 #include "ColorSpace.h"
 #include "ColorGrid.h"
 #include "IccFiles.h"
@@ -47,7 +49,8 @@ TEST(Cli, ErrorsAndHelp) {
                                    QStringList{"grid", text, "--resolution", "101"},
                                    QStringList{"grid", text, "--resolution", "fifty"},
                                    QStringList{"grid", text, "--resolution"}, QStringList{"paint", text},
-                                   QStringList{"grid", text, "--colour"}}) {
+                                   QStringList{"grid", text, "--colour"}, QStringList{"grid", text, "--top", "3"},
+                                   QStringList{"render", text, "-o", "x.png", "--cubes=1"}}) {
         const CliRun r = Cli(bad);
         EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("Usage")) << bad.join(' ').toStdString();
@@ -56,6 +59,34 @@ TEST(Cli, ErrorsAndHelp) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("grid PHOTO"));
     EXPECT_TRUE(help.out.contains("share"));
+}
+
+// Help, usage and both parsers are made of one table: each command's
+// synopsis names exactly the options it is parsed with, and is what the
+// help and the usage show.
+TEST(Cli, TheHelpNamesExactlyTheOptionsParsed) {
+    const CliRun help = Cli({"--help"});
+    const CliRun usage = Cli({"paint"});
+    for (const CliCommand& command : CliCommands) {
+        const QString synopsis = QString::fromUtf8(command.synopsis.data(), qsizetype(command.synopsis.size()));
+        const std::string name(command.name);
+        EXPECT_TRUE(help.out.contains(synopsis + QString::fromUtf8(command.description.data()).left(20))) << name;
+        EXPECT_TRUE(usage.err.contains(synopsis)) << name;
+        QStringList named;
+        for (const QString& word : synopsis.split(QRegularExpression("[\\s\\[\\]()|]+"), Qt::SkipEmptyParts))
+            if (word.startsWith('-')) {
+                const CliOption* option = FindCliOption(word.toStdString());
+                ASSERT_NE(option, nullptr) << name << " " << word.toStdString();
+                named.append(QString::fromLatin1(option->name.data(), qsizetype(option->name.size())));
+            }
+        named.sort();
+        QStringList parsed;
+        ForEachCliOption(command, [&](const CliOption& option) {
+            parsed.append(QString::fromLatin1(option.name.data(), qsizetype(option.name.size())));
+        });
+        parsed.sort();
+        EXPECT_EQ(named, parsed) << name;
+    }
 }
 
 TEST(Cli, RenderDrawsTheDistributionToAPng) {
