@@ -1,4 +1,4 @@
-// HEIF (HEIC) and AVIF through libheif and its HEVC and AV1 decoders: the
+// HEIF (HEIC) through libheif and its HEVC decoder: the
 // primary image, turned and mirrored as the file's own boxes say (its Exif
 // orientation is a camera's record, not applied), with its profile.
 #include <libheif/heif.h>
@@ -216,8 +216,7 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     if (!plane)
         FailToLoad(path, QStringLiteral("the picture data is damaged."));
     Photo photo;
-    const QByteArray brand = bytes.mid(8, 4);
-    photo.info.format = brand == "avif" || brand == "avis" ? QStringLiteral("AVIF") : QStringLiteral("HEIF");
+    photo.info.format = QStringLiteral("HEIF");
     photo.info.bitDepth = bits > 0 ? bits : 8;
     heif_item_id id = 0;
     photo.info.orientation =

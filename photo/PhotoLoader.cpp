@@ -26,6 +26,8 @@ Photo DecodeBytes(const QString& path, const QByteArray& bytes) {
     }
     case PhotoFamily::Heif:
         return ReadHeif(path, bytes);
+    case PhotoFamily::Avif:
+        return ReadAvif(path, bytes);
     case PhotoFamily::JpegXl:
         return ReadJpegXl(path, bytes);
     case PhotoFamily::Raw:

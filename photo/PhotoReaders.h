@@ -9,7 +9,7 @@
 
 #include "Photo.h"
 
-enum class PhotoFamily { Jpeg, Heif, JpegXl, Raw, Tiff, Other };
+enum class PhotoFamily { Jpeg, Heif, Avif, JpegXl, Raw, Tiff, Other };
 
 // Which reader takes the file: by its first bytes, and for camera RAW files
 // that look like TIFF by their ending too.
@@ -38,6 +38,7 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes);
 bool QtCanRead(const QByteArray& head, const QString& path);
 Photo ReadTiff(const QString& path, const QByteArray& bytes);
 Photo ReadHeif(const QString& path, const QByteArray& bytes);
+Photo ReadAvif(const QString& path, const QByteArray& bytes);
 Photo ReadJpegXl(const QString& path, const QByteArray& bytes);
 Photo ReadRaw(const QString& path, const QByteArray& bytes);
 

@@ -31,12 +31,20 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
                           qsizetype(std::uint8_t(b[2])) << 8 | qsizetype(std::uint8_t(b[3])));
         if (b.mid(8, 4) == "crx ")
             return PhotoFamily::Raw;
-        static const char* const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
-                                             "hevs", "mif1", "msf1", "avif", "avis"};
-        for (qsizetype at = 8; at + 4 <= box; at += at == 8 ? 8 : 4)
-            for (const char* brand : brands)
-                if (b.mid(at, 4) == brand)
-                    return PhotoFamily::Heif;
+        // AV1 pictures by their own brand, wherever it stands; the rest of
+        // the HEIF family by theirs.
+        static const char* const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                             "hevm", "hevs", "mif1", "msf1"};
+        bool heif = false;
+        for (qsizetype at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) {
+            const QByteArray brand = b.mid(at, 4);
+            if (brand == "avif" || brand == "avis")
+                return PhotoFamily::Avif;
+            for (const char* known : brands)
+                heif = heif || brand == known;
+        }
+        if (heif)
+            return PhotoFamily::Heif;
     }
     if (b.startsWith("FUJIFILMCCD-RAW") || IsRawName(path))
         return PhotoFamily::Raw;

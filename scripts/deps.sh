@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libxcb1-dev
   libgl-dev libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libjpeg62-turbo-dev
-  liblcms2-dev libheif-dev libjxl-dev libraw-dev zlib1g-dev libtiff-dev
+  liblcms2-dev libheif-dev libavif-dev libjxl-dev libraw-dev zlib1g-dev libtiff-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
 )

@@ -28,6 +28,10 @@ heif-enc -b 10 -q 90 "$src/source16.png" -o "$out/ten-bit.heic"
 avifenc -l "$src/source.png" "$out/lossless.avif" >/dev/null
 avifenc -l --cicp 12/13/0 "$src/source.png" "$out/p3-nclx.avif" >/dev/null
 avifenc -l --icc "$src/adobe-rgb.icc" "$src/source.png" "$out/adobe-icc.avif" >/dev/null
+# AVIF lossy at 8, 10 (4:2:0) and 12 bits (4:4:4).
+avifenc -d 8 -y 420 --min 20 --max 30 -s 8 "$src/source.png" "$out/lossy.avif" >/dev/null
+avifenc -d 10 -y 420 --min 20 --max 30 -s 8 "$src/source16.png" "$out/ten-bit.avif" >/dev/null
+avifenc -d 12 -y 444 --min 10 --max 20 -s 8 "$src/source16.png" "$out/twelve-bit.avif" >/dev/null
 # Turned by their own boxes: a quarter turn anticlockwise (irot), mirrored
 # each way (imir), both; an EXIF orientation of 6 that avifenc turns by irot,
 # and one that heif-enc keeps as a record only.
@@ -49,6 +53,6 @@ cjxl "$src/oriented.jpg" "$out/oriented.jxl" >/dev/null 2>&1
 for f in lossy lossless ten-bit exif-6; do heif-convert "$out/$f.heic" "$out/$f.heic.png" >/dev/null; done
 # heif-convert applies the boxes' turns, as libheif does for the program.
 for f in irot-1 imir-0 imir-1 irot-1-imir-0 exif-6; do heif-convert "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
-for f in lossless p3-nclx adobe-icc; do avifdec "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
+for f in lossless p3-nclx adobe-icc lossy ten-bit twelve-bit; do avifdec -d 8 "$out/$f.avif" "$out/$f.avif.png" >/dev/null; done
 for f in lossless sixteen-bit oriented grey; do djxl "$out/$f.jxl" "$out/$f.jxl.png" >/dev/null 2>&1; done
 ls -l "$out"
