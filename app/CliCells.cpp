@@ -62,7 +62,7 @@ int RunMask(const QStringList& args, std::ostream& err) {
         const std::uint32_t* lookup = LookupOf(space, resolution, photo, keep);
         // A colour's cell, as the count puts a pixel of that colour.
         for (const Argb colour : colours)
-            marks[lookup ? lookup[colour & 0xFFFFFFu] : std::uint32_t(CellIndex(colour, resolution))] = 1;
+            marks[lookup ? keep->CellOf(colour) : std::uint32_t(CellIndex(colour, resolution))] = 1;
         MarkMask(ViewOf(photo.pixels), marks, resolution, mask.bits(), mask.bytesPerLine(), lookup);
         WritePngFile(mask, a.Last("--output"));
         return 0;

@@ -138,7 +138,7 @@ std::shared_ptr<const RealColours> ColoursOf(const Photo& photo) {
 
 const std::uint32_t* LookupOf(ColorSpace space, std::int32_t resolution, const Photo& photo,
                               std::shared_ptr<const CellLookup>& keep) {
-    keep = CellLookup::For(space, resolution, ColoursOf(photo));
+    keep = CellLookup::For(space, resolution, ColoursOf(photo), {ViewOf(photo.pixels)});
     return keep ? keep->Table() : nullptr;
 }
 

@@ -83,14 +83,13 @@ void BM_CountInSpace(benchmark::State& state) {
         benchmark::Counter(double(Width) * Height * state.iterations() / 1e9, benchmark::Counter::kIsRate);
 }
 
-// Making a space's lookup of 16.7 million colours, in memory it filled before
-// (the resolution changes between 50 and 51 each time).
+// Making a space's lookup of 16.7 million colours, in memory it filled before.
 void BM_MakeLookup(benchmark::State& state) {
     const auto space = ColorSpace(state.range(0));
+    // Three resolutions in turn: two lookups are kept, so each call makes one anew.
     int n = 50;
-    CellLookup::For(space, n);
     for (auto _ : state) {
-        n = n == 50 ? 51 : 50;
+        n = n == 52 ? 50 : n + 1;
         benchmark::DoNotOptimize(CellLookup::For(space, n).get());
     }
     state.SetLabel(InfoOf(space).name);
@@ -103,16 +102,29 @@ void BM_MakeManagedLookup(benchmark::State& state) {
     const auto p3 = ColourProfile::FromIcc(IccFromPrimaries(
         {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, Transfer::Srgb, 0, QStringLiteral("Display P3")));
     int n = 50;
-    CellLookup::For(space, n, p3);
     for (auto _ : state) {
-        n = n == 50 ? 51 : 50;
+        n = n == 52 ? 50 : n + 1;
         benchmark::DoNotOptimize(CellLookup::For(space, n, p3).get());
+    }
+    state.SetLabel(InfoOf(space).name);
+}
+
+// Making it for one photo's colours alone, as a count of that photo does:
+// finding the colours present, then their cells.
+void BM_MakePhotoLookup(benchmark::State& state) {
+    const auto space = ColorSpace(state.range(0));
+    const PixelView view = ViewOf(Coherent());
+    int n = 50;
+    for (auto _ : state) {
+        n = n == 52 ? 50 : n + 1;
+        benchmark::DoNotOptimize(CellLookup::For(space, n, nullptr, {view}).get());
     }
     state.SetLabel(InfoOf(space).name);
 }
 
 }  // namespace
 
+BENCHMARK(BM_MakePhotoLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeManagedLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountInSpace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();

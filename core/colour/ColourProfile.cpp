@@ -292,6 +292,61 @@ void ColourProfile::SrgbRow(int r, int g, std::uint8_t* rgb) const {
         rgb[3 * b] = std::uint8_t(out[b] >> 16), rgb[3 * b + 1] = std::uint8_t(out[b] >> 8), rgb[3 * b + 2] = std::uint8_t(out[b]);
 }
 
+void ColourProfile::XyzOf(const std::uint32_t* colours, int count, double* xyz) const {
+    constexpr int Batch = 256;
+    std::uint8_t rgb[3 * Batch];
+    for (int at = 0; at < count; at += Batch) {
+        const int m = std::min(Batch, count - at);
+        for (int i = 0; i < m; ++i) {
+            const std::uint32_t c = colours[at + i];
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            double* out = xyz + 3 * (at + i);
+            rgb[3 * i] = std::uint8_t(r), rgb[3 * i + 1] = std::uint8_t(g), rgb[3 * i + 2] = std::uint8_t(b);
+            if (grey_) {
+                std::copy_n(greys_.data() + 3 * Luma(r, g, b), 3, out);
+            } else if (additive_) {
+                const double* R = channel_[0].data() + 3 * r;
+                const double* G = channel_[1].data() + 3 * g;
+                const double* B = channel_[2].data() + 3 * b;
+                const double* black = channel_[0].data();
+                for (int k = 0; k < 3; ++k)
+                    out[k] = R[k] + G[k] + B[k] - 2 * black[k];
+            }
+        }
+        if (!grey_ && !additive_)
+            Transform(toXyz_, rgb, m, xyz + 3 * at);
+        if (!grey_)
+            for (int i = 0; i < m; ++i) {
+                const std::uint32_t c = colours[at + i];
+                const int r = int(c >> 16 & 0xFF);
+                if (r == int(c >> 8 & 0xFF) && r == int(c & 0xFF))
+                    std::copy_n(greys_.data() + 3 * r, 3, xyz + 3 * (at + i));
+            }
+    }
+}
+
+void ColourProfile::SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const {
+    constexpr int Batch = 256;
+    Argb in[Batch], out[Batch];
+    for (int at = 0; at < count; at += Batch) {
+        const int m = std::min(Batch, count - at);
+        for (int i = 0; i < m; ++i) {
+            const std::uint32_t c = colours[at + i];
+            if (grey_)
+                std::fill_n(rgb + 3 * (at + i), 3,
+                            shownGrey_[std::size_t(Luma(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)))]);
+            in[i] = 0xFF000000u | c;
+        }
+        if (grey_)
+            continue;
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(toSrgb_), in, out, cmsUInt32Number(m));
+        for (int i = 0; i < m; ++i) {
+            std::uint8_t* o = rgb + 3 * (at + i);
+            o[0] = std::uint8_t(out[i] >> 16), o[1] = std::uint8_t(out[i] >> 8), o[2] = std::uint8_t(out[i]);
+        }
+    }
+}
+
 void ColourProfile::ToSrgb(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outBytesPerLine) const {
     if (!in.hasPixels() || !toSrgb_)
         return;

@@ -63,6 +63,8 @@ public:
     // RealColours, for a Managed profile.
     void XyzRow(int r, int g, double* xyz) const override;
     void SrgbRow(int r, int g, std::uint8_t* rgb) const override;
+    void XyzOf(const std::uint32_t* colours, int count, double* xyz) const override;
+    void SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const override;
     std::uint64_t Identity() const override { return identity_; }
 
     // The pixels brought into sRGB (relative colorimetric, clipped), alpha

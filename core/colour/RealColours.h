@@ -12,6 +12,10 @@ public:
     // The same colours in sRGB, clipped to its gamut, as 8-bit red, green,
     // blue triples into rgb[3 * 256]: as the photo is shown.
     virtual void SrgbRow(int r, int g, std::uint8_t* rgb) const = 0;
+    // The same for count colours (their low 24 bits) wherever they lie,
+    // into xyz[3 * count] and rgb[3 * count]: the same numbers as a row's.
+    virtual void XyzOf(const std::uint32_t* colours, int count, double* xyz) const = 0;
+    virtual void SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const = 0;
     // The same number for the same colours: a lookup made for them is kept.
     virtual std::uint64_t Identity() const = 0;
 };

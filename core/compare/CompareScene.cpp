@@ -74,7 +74,7 @@ std::vector<Outline> ShapeComparison(const ColorGrid& grid, const CellCounts& a,
 }
 
 CellCounts CountCompared(const ComparedPicture& photo, ColorSpace space, std::int32_t resolution) {
-    const auto lookup = CellLookup::For(space, resolution, photo.colours);
+    const auto lookup = CellLookup::For(space, resolution, photo.colours, {photo.picture});
     // Means of the colours as shown: the other spaces' shapes and the mean colour are of those.
     return CountCells(photo.picture, resolution, 0, lookup ? lookup->Table() : nullptr, CellMeans::Compute,
                       &photo.shown);

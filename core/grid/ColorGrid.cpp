@@ -22,7 +22,7 @@ std::int32_t GridCellOf(const ColorGrid& grid, Argb colour) {
         return CellIndex(colour, grid.Resolution);
     if (!grid.Colours)
         return SpaceCellOf(grid.Space, colour, grid.Resolution);
-    return std::int32_t(CellLookup::For(grid.Space, grid.Resolution, grid.Colours)->CellOf(colour));
+    return std::int32_t(RealCellOf(grid.Space, colour, grid.Resolution, *grid.Colours));
 }
 
 bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, const PixelView* shown) {
@@ -31,7 +31,7 @@ bool AnalyzeImage(ColorGrid& grid, const PixelView& view, CellCounts* keep, cons
     if (!view.hasPixels())
         return false;
     // Another colour space counts through its lookup, made once for the space and resolution.
-    const auto lookup = CellLookup::For(grid.Space, grid.Resolution, grid.Colours);
+    const auto lookup = CellLookup::For(grid.Space, grid.Resolution, grid.Colours, {view});
     CellCounts counts = CountCells(view, grid.Resolution, 0, lookup ? lookup->Table() : nullptr, CellMeans::Compute,
                                    grid.Space != ColorSpace::Rgb ? shown : nullptr);
     StoreShares(counts, grid.Cells.get(), grid.CellCount);

@@ -1,6 +1,8 @@
 #include "ColorSpace.h"
 
 #include <algorithm>
+#include <bit>
+#include <exception>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -98,20 +100,23 @@ __attribute__((target_clones("avx2", "default"))) void OklabRow(int r, int g, st
 // The cells of 256 colours given as X, Y and Z (D65), CIELAB's and Oklab's
 // unclipped, in vectors.
 template <ColorSpace S>
-[[gnu::always_inline]] inline void XyzCells(const double* xyz, std::int32_t n, std::uint32_t* out) {
-    for (int b = 0; b < 256; ++b) {
-        const double X = xyz[3 * b], Y = xyz[3 * b + 1], Z = xyz[3 * b + 2];
-        double x[3];
-        if constexpr (S == ColorSpace::Lab) {
-            LabUnits(LabOfXyz(X, Y, Z), n, x);
-        } else {
-            // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
-            double R, G, B;
-            LinearOfXyz(X, Y, Z, R, G, B);
-            OklabUnits(OklabOfLinear<true>(R, G, B), n, x);
-        }
-        out[b] = std::uint32_t((IndexOfUnits(x[0], n) * n + IndexOfUnits(x[1], n)) * n + IndexOfUnits(x[2], n));
+[[gnu::always_inline]] inline std::uint32_t XyzCell(double X, double Y, double Z, std::int32_t n) {
+    double x[3];
+    if constexpr (S == ColorSpace::Lab) {
+        LabUnits(LabOfXyz(X, Y, Z), n, x);
+    } else {
+        // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
+        double R, G, B;
+        LinearOfXyz(X, Y, Z, R, G, B);
+        OklabUnits(OklabOfLinear<true>(R, G, B), n, x);
     }
+    return std::uint32_t((IndexOfUnits(x[0], n) * n + IndexOfUnits(x[1], n)) * n + IndexOfUnits(x[2], n));
+}
+
+template <ColorSpace S>
+[[gnu::always_inline]] inline void XyzCells(const double* xyz, std::int32_t n, std::uint32_t* out) {
+    for (int b = 0; b < 256; ++b)
+        out[b] = XyzCell<S>(xyz[3 * b], xyz[3 * b + 1], xyz[3 * b + 2], n);
 }
 __attribute__((target_clones("avx2", "default"))) void LabXyzRow(const double* xyz, std::int32_t n,
                                                                   std::uint32_t* out) {
@@ -128,6 +133,37 @@ __attribute__((target_clones("avx2", "default"))) void HsvSrgbRow(const std::uin
     for (int b = 0; b < 256; ++b) {
         const SpaceIndices x = HsvIndices(rgb[3 * b], rgb[3 * b + 1], rgb[3 * b + 2], n);
         out[b] = std::uint32_t((x.i * n + x.j) * n + x.k);
+    }
+}
+
+// The cells of count scattered colours, as their rows would give them.
+void ScatteredCells(ColorSpace space, std::int32_t n, const RealColours* colours, const std::uint32_t* in, int count,
+                    std::uint32_t* out) {
+    if (!colours) {
+        for (int i = 0; i < count; ++i) {
+            const SpaceIndices x = IndicesOf(space, in[i], n);
+            out[i] = std::uint32_t((x.i * n + x.j) * n + x.k);
+        }
+        return;
+    }
+    constexpr int Batch = 256;
+    double xyz[3 * Batch];
+    std::uint8_t rgb[3 * Batch];
+    for (int at = 0; at < count; at += Batch) {
+        const int m = std::min(Batch, count - at);
+        if (space == ColorSpace::Hsv) {
+            colours->SrgbOf(in + at, m, rgb);
+            for (int i = 0; i < m; ++i) {
+                const SpaceIndices x = HsvIndices(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], n);
+                out[at + i] = std::uint32_t((x.i * n + x.j) * n + x.k);
+            }
+            continue;
+        }
+        colours->XyzOf(in + at, m, xyz);
+        for (int i = 0; i < m; ++i)
+            out[at + i] = space == ColorSpace::Lab
+                              ? XyzCell<ColorSpace::Lab>(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], n)
+                              : XyzCell<ColorSpace::Oklab>(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], n);
     }
 }
 
@@ -186,17 +222,47 @@ SpaceIndices IndicesOf(ColorSpace space, Argb c, std::int32_t n) {
     return {};
 }
 
+std::int32_t RealCellOf(ColorSpace space, Argb color, std::int32_t n, const RealColours& colours) {
+    const std::uint32_t c = color & 0xFFFFFFu;
+    std::uint32_t cell = 0;
+    ScatteredCells(space, n, &colours, &c, 1, &cell);
+    return std::int32_t(cell);
+}
+
 Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n) {
     const std::int32_t i = cell / (n * n), j = cell / n % n, k = cell % n;
     return space == ColorSpace::Rgb ? CellColor(i, j, k, n) : CentreColor(space, i, j, k, n);
 }
 
+namespace {
+
+constexpr std::size_t ColourWords = (std::size_t(1) << 24) / 64;
+
+}  // namespace
+
 CellLookup::CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours)
-    : space_(space), n_(n), colours_(std::move(colours)), table_(sizeof(std::uint32_t) << 24) {
-    Fill();
+    : space_(space), n_(n), colours_(std::move(colours)), table_(sizeof(std::uint32_t) << 24) {}
+
+void CellLookup::Reset(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours) {
+    space_ = space;
+    n_ = n;
+    colours_ = std::move(colours);
+    complete_ = false;
+    held_.clear();
+}
+
+std::uint32_t CellLookup::CellOf(Argb color) const {
+    const std::uint32_t c = color & 0xFFFFFFu;
+    if (complete_ || (!held_.empty() && held_[c >> 6] >> (c & 63) & 1))
+        return Table()[c];
+    std::uint32_t cell = 0;
+    ScatteredCells(space_, n_, colours_.get(), &c, 1, &cell);
+    return cell;
 }
 
 void CellLookup::Fill() {
+    if (complete_)
+        return;
     const ColorSpace space = space_;
     const std::int32_t n = n_;
     const RealColours* colours = colours_.get();
@@ -237,10 +303,71 @@ void CellLookup::Fill() {
                 }
             }
     });
+    complete_ = true;
+    held_.clear();
+    held_.shrink_to_fit();
+}
+
+void CellLookup::FillFor(std::initializer_list<PixelView> photos) {
+    if (complete_)
+        return;
+    std::uint64_t pixels = 0;
+    for (const PixelView& photo : photos)
+        pixels += photo.hasPixels() ? PixelTotal(photo.width, photo.height) : 0;
+    // The colours present, a set a thread, each thread its share of every photo's rows.
+    const int threads = ThreadsFor(pixels);
+    std::vector<std::vector<std::uint64_t>> present(static_cast<std::size_t>(threads));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
+    RunOnThreads(
+        threads,
+        [&](int t) {
+            try {
+                std::vector<std::uint64_t>& bits = present[std::size_t(t)];
+                bits.assign(ColourWords, 0);
+                for (const PixelView& photo : photos) {
+                    if (!photo.hasPixels())
+                        continue;
+                    const std::int32_t y1 = std::int32_t(std::int64_t(photo.height) * (t + 1) / threads);
+                    for (std::int32_t y = std::int32_t(std::int64_t(photo.height) * t / threads); y < y1; ++y) {
+                        const Argb* row = photo.row(y);
+                        for (std::int32_t x = 0; x < photo.width; ++x) {
+                            const std::uint32_t c = row[x] & 0xFFFFFFu;
+                            bits[c >> 6] |= std::uint64_t(1) << (c & 63);
+                        }
+                    }
+                }
+            } catch (...) {
+                failures[std::size_t(t)] = std::current_exception();
+            }
+        },
+        failures);
+    if (held_.empty())
+        held_.assign(ColourWords, 0);
+    // What is present and not held yet, a band of colours a thread.
+    std::uint32_t* table = reinterpret_cast<std::uint32_t*>(table_.data);
+    ForRowBands(256, pixels, [&](std::int32_t r0, std::int32_t r1) {
+        std::vector<std::uint32_t> wanted, cells;
+        for (std::size_t w = std::size_t(r0) << 10; w < std::size_t(r1) << 10; ++w) {
+            std::uint64_t word = 0;
+            for (const auto& bits : present)
+                word |= bits[w];
+            word &= ~held_[w];
+            if (!word)
+                continue;
+            held_[w] |= word;
+            for (; word; word &= word - 1)
+                wanted.push_back(std::uint32_t(w << 6) + std::uint32_t(std::countr_zero(word)));
+        }
+        cells.resize(wanted.size());
+        ScatteredCells(space_, n_, colours_.get(), wanted.data(), int(wanted.size()), cells.data());
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            table[wanted[i]] = cells[i];
+    });
 }
 
 std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n,
-                                                  std::shared_ptr<const RealColours> colours) {
+                                                  std::shared_ptr<const RealColours> colours,
+                                                  std::initializer_list<PixelView> photos) {
     if (space == ColorSpace::Rgb)
         return nullptr;
     // Two kept, the last used first: two photos compared, each with its own colours.
@@ -253,17 +380,17 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
     };
     if (!fits(kept[0]))
         std::swap(kept[0], kept[1]);
-    if (fits(kept[0]))
-        return kept[0];
-    // The one used longer ago makes room.
-    if (kept[0] && kept[0].use_count() == 1) {
-        // Filled anew in the same memory: fresh pages cost a fault each.
-        kept[0]->space_ = space;
-        kept[0]->n_ = n;
-        kept[0]->colours_ = std::move(colours);
-        kept[0]->Fill();
-    } else {
-        kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours));
+    if (!fits(kept[0])) {
+        // The one used longer ago makes room; filled anew in the same memory,
+        // since fresh pages cost a fault each.
+        if (kept[0] && kept[0].use_count() == 1)
+            kept[0]->Reset(space, n, std::move(colours));
+        else
+            kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours));
     }
+    if (photos.size() == 0)
+        kept[0]->Fill();
+    else
+        kept[0]->FillFor(photos);
     return kept[0];
 }

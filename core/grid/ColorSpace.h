@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,9 @@ inline std::int32_t SpaceCellOf(ColorSpace space, Argb color, std::int32_t n) {
     return (x.i * n + x.j) * n + x.k;
 }
 
+// The same for a colour that real colours place.
+std::int32_t RealCellOf(ColorSpace space, Argb color, std::int32_t n, const RealColours& colours);
+
 // The colour a cell's shape is drawn in: RGB's CellColor; in the other
 // spaces the colour at the cell's centre, brought into the sRGB gamut by
 // clamping each channel.
@@ -54,23 +58,36 @@ public:
     // numbers themselves. Real colours are placed in CIELAB and Oklab by the
     // formulas above from their XYZ, unclipped (a colour outside sRGB lands
     // outside the sRGB part of the box), and in HSV by their sRGB, clipped.
+    // Given photos, it holds at least their colours (a photo has a few
+    // hundred thousand of the 16.7 million): its Table() is for counting
+    // those photos; without, it holds every colour.
     static std::shared_ptr<const CellLookup> For(ColorSpace space, std::int32_t n,
-                                                 std::shared_ptr<const RealColours> colours = nullptr);
+                                                 std::shared_ptr<const RealColours> colours = nullptr,
+                                                 std::initializer_list<PixelView> photos = {});
 
     CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours = nullptr);
 
-    // Indexed by the colour's low 24 bits.
+    // Indexed by the colour's low 24 bits; see For.
     const std::uint32_t* Table() const { return reinterpret_cast<const std::uint32_t*>(table_.data); }
-    std::uint32_t CellOf(Argb color) const { return Table()[color & 0xFFFFFFu]; }
+    // Which colours Table() holds, a bit each (colour >> 6, bit colour & 63);
+    // null when it holds all.
+    const std::uint64_t* Holds() const { return complete_ ? nullptr : held_.data(); }
+    // Any colour's cell, whether the table holds it or not.
+    std::uint32_t CellOf(Argb color) const;
     ColorSpace Space() const { return space_; }
     std::int32_t Resolution() const { return n_; }
     std::uint64_t ColoursIdentity() const { return colours_ ? colours_->Identity() : 0; }
 
 private:
     void Fill();
+    // Adds the photos' colours that the table does not hold yet.
+    void FillFor(std::initializer_list<PixelView> photos);
+    void Reset(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours);
 
     ColorSpace space_;
     std::int32_t n_;
     std::shared_ptr<const RealColours> colours_;
     HugePageBuffer table_;
+    bool complete_ = false;
+    std::vector<std::uint64_t> held_;
 };

@@ -32,7 +32,7 @@ void ColourMarks::Clear() {
 }
 
 void ColourMarks::SetCells(const std::vector<std::int32_t>& cells, std::int32_t n, const std::uint32_t* lookup,
-                           bool on) {
+                           bool on, const std::uint64_t* held) {
     const std::size_t cellCount = std::size_t(n) * n * n;
     if (cells.empty())
         return;
@@ -62,9 +62,20 @@ void ColourMarks::SetCells(const std::vector<std::int32_t>& cells, std::int32_t 
                 chosen[std::size_t(cell)] = 1;
         ForRowBands(256, std::uint64_t(1) << 24, [&](std::int32_t r0, std::int32_t r1) {
             for (std::uint32_t c = std::uint32_t(r0) << 16; c < std::uint32_t(r1) << 16; c += 64) {
+                // Colours the lookup does not hold are no photo's here.
+                const std::uint64_t known = held ? held[c >> 6] : ~std::uint64_t(0);
+                if (!known)
+                    continue;
                 std::uint64_t word = 0;
-                for (std::uint32_t b = 0; b < 64; ++b)
-                    word |= std::uint64_t(chosen[lookup[c + b]]) << b;
+                if (~known == 0) {
+                    for (std::uint32_t b = 0; b < 64; ++b)
+                        word |= std::uint64_t(chosen[lookup[c + b]]) << b;
+                } else {
+                    for (std::uint64_t left = known; left; left &= left - 1) {
+                        const int b = std::countr_zero(left);
+                        word |= std::uint64_t(chosen[lookup[c + std::uint32_t(b)]]) << b;
+                    }
+                }
                 bits[c >> 6] = on ? bits[c >> 6] | word : bits[c >> 6] & ~word;
             }
         });

@@ -26,8 +26,10 @@ public:
     void SetCell(std::int32_t cell, std::int32_t n, const std::uint32_t* lookup, bool on) {
         SetCells({cell}, n, lookup, on);
     }
-    // The same for several cells at once (a pass over the lookup for all).
-    void SetCells(const std::vector<std::int32_t>& cells, std::int32_t n, const std::uint32_t* lookup, bool on);
+    // The same for several cells at once (a pass over the lookup for all);
+    // where the lookup holds only some colours (held, a bit each), those.
+    void SetCells(const std::vector<std::int32_t>& cells, std::int32_t n, const std::uint32_t* lookup, bool on,
+                  const std::uint64_t* held = nullptr);
     // Marks, or unmarks, these colours themselves (a palette's swatch).
     void SetColours(const std::vector<Argb>& colours, bool on);
     bool operator==(const ColourMarks& other) const { return count_ == other.count_ && bits_ == other.bits_; }

@@ -136,8 +136,7 @@ void Study::RebuildOnce() {
 
 std::int32_t Study::CellOf(Side side, Argb colour) const {
     std::shared_ptr<const CellLookup> keep;
-    const std::uint32_t* lookup = Lookup(Photo(side), keep);
-    return lookup ? std::int32_t(lookup[colour & 0xFFFFFFu]) : CellIndex(colour, grid_.Resolution);
+    return Lookup(Photo(side), keep) ? std::int32_t(keep->CellOf(colour)) : CellIndex(colour, grid_.Resolution);
 }
 
 void Study::Recount(StudiedPhoto& photo) {
@@ -171,6 +170,6 @@ void Study::MarksMoved() {
 }
 
 const std::uint32_t* Study::Lookup(const StudiedPhoto& photo, std::shared_ptr<const CellLookup>& keep) const {
-    keep = CellLookup::For(grid_.Space, grid_.Resolution, photo.Colours());
+    keep = CellLookup::For(grid_.Space, grid_.Resolution, photo.Colours(), {photo.Picture()});
     return keep ? keep->Table() : nullptr;
 }

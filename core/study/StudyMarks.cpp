@@ -73,8 +73,9 @@ void Study::SetCells(StudiedPhoto& photo, const std::vector<std::int32_t>& added
         photo.Marks.Clear();
         photo.MarksAreWholeCells = true;
     }
-    photo.Marks.SetCells(removed, grid_.Resolution, lookup, false);
-    photo.Marks.SetCells(added, grid_.Resolution, lookup, true);
+    const std::uint64_t* held = keep ? keep->Holds() : nullptr;
+    photo.Marks.SetCells(removed, grid_.Resolution, lookup, false, held);
+    photo.Marks.SetCells(added, grid_.Resolution, lookup, true, held);
     if (photo.MarksAreWholeCells) {
         CountWholeCells(photo, removed, false, fresh);
         CountWholeCells(photo, added, true, false);

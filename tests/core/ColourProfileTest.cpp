@@ -9,6 +9,7 @@
 #include <lcms2.h>
 
 #include "ColorCount.h"
+#include "ColourMarks.h"
 #include "ColourProfile.h"
 #include "Comparison.h"
 #include "IccFiles.h"
@@ -203,4 +204,55 @@ TEST(ColourProfile, GreyProfilesAreUsed) {
     cmsHPROFILE srgbGrey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
     EXPECT_EQ(ColourProfile::FromIcc(Saved(srgbGrey))->kind(), Kind::Srgb);
+}
+
+// A lookup made for a photo holds its colours in the cells the whole lookup
+// gives them, through every kind of profile; any other colour asked for is
+// placed the same way; marking a cell marks the photo's colours in it and
+// nothing the lookup does not hold.
+TEST(ColourProfile, APhotosLookupPlacesItsColoursAsTheWholeOne) {
+    const std::pair<const char*, std::shared_ptr<const RealColours>> kinds[] = {
+        {"sRGB numbers", nullptr},
+        {"Adobe RGB", ColourProfile::FromIcc(Profile("adobe-rgb.icc"))},
+        {"Display P3", ColourProfile::FromIcc(Profile("display-p3.icc"))},
+        {"grey", ColourProfile::FromIcc(iccfiles::Grey(1.8, QStringLiteral("Grey")))},
+    };
+    std::vector<Argb> pixels, others;
+    for (std::uint32_t i = 0; i < 120 * 90; ++i)
+        pixels.push_back(0xFF000000u | (i % 7 == 0 ? (i % 256) * 0x010101u : (i * 2654435761u) >> 8));
+    for (std::uint32_t i = 0; i < 4000; ++i)
+        others.push_back(0xFF000000u | (i * 40503u + 12345u) * 2246822519u >> 8);
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 120, 90, 120 * 4};
+    constexpr int N = 23;
+    for (const auto& [name, colours] : kinds)
+        for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab}) {
+            const std::string what = std::string(name) + " " + InfoOf(space).name;
+            const auto partial = CellLookup::For(space, N, colours, {view});
+            ASSERT_TRUE(partial && partial->Holds()) << what;
+            std::vector<std::uint32_t> held, asked;
+            for (const Argb p : pixels)
+                held.push_back(partial->Table()[p & 0xFFFFFFu]);
+            for (const Argb c : others)
+                asked.push_back(partial->CellOf(c));
+            ColourMarks marks;
+            const std::int32_t cell = std::int32_t(held.front());
+            marks.SetCells({cell}, N, partial->Table(), true, partial->Holds());
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(marks.Has(pixels[i]), held[i] == std::uint32_t(cell)) << what << " pixel " << i;
+            std::uint64_t inCell = 0;
+            std::vector<bool> seen(std::size_t(1) << 24);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                if (held[i] == std::uint32_t(cell) && !seen[pixels[i] & 0xFFFFFFu]) {
+                    seen[pixels[i] & 0xFFFFFFu] = true;
+                    ++inCell;
+                }
+            EXPECT_EQ(marks.Count(), inCell) << what;
+
+            const auto whole = CellLookup::For(space, N, colours);
+            ASSERT_FALSE(whole->Holds()) << what;
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(held[i], whole->CellOf(pixels[i])) << what << " " << std::hex << pixels[i];
+            for (std::size_t i = 0; i < others.size(); ++i)
+                ASSERT_EQ(asked[i], whole->CellOf(others[i])) << what << " " << std::hex << others[i];
+        }
 }
