@@ -9,6 +9,7 @@
 #include "HugePageImage.h"
 #include "PhotoReaders.h"
 #include "Progress.h"
+#include "Threads.h"
 
 namespace {
 
@@ -225,16 +226,27 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     photo.pixels = HugePageImage(w, h);
     const int channels = alpha ? 4 : 3;
     const std::uint32_t max = wide ? (1u << bits) - 1 : 255;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = plane + std::ptrdiff_t(y) * stride;
-        auto* out = reinterpret_cast<Argb*>(photo.pixels.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t v[4] = {0, 0, 0, max};
-            for (int c = 0; c < channels; ++c)
-                v[c] = wide ? std::uint32_t(in[2 * (x * channels + c)] | in[2 * (x * channels + c) + 1] << 8)
-                            : in[x * channels + c];
-            out[x] = To8Bits(v[3], max) << 24 | To8Bits(v[0], max) << 16 | To8Bits(v[1], max) << 8 | To8Bits(v[2], max);
+    // libheif keeps its own picture: the one copy into the photo, on both cores.
+    std::uint8_t* bitsOut = photo.pixels.bits();
+    const qsizetype lineOut = photo.pixels.bytesPerLine();
+    ForRowBands(h, PixelTotal(w, h), [&](std::int32_t y0, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::uint8_t* in = plane + std::ptrdiff_t(y) * stride;
+            auto* out = reinterpret_cast<Argb*>(bitsOut + y * lineOut);
+            if (!wide && !alpha) {
+                for (int x = 0; x < w; ++x, in += 3)
+                    out[x] = 0xFF000000u | Argb(in[0]) << 16 | Argb(in[1]) << 8 | in[2];
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t v[4] = {0, 0, 0, max};
+                for (int c = 0; c < channels; ++c)
+                    v[c] = wide ? std::uint32_t(in[2 * (x * channels + c)] | in[2 * (x * channels + c) + 1] << 8)
+                                : in[x * channels + c];
+                out[x] =
+                    To8Bits(v[3], max) << 24 | To8Bits(v[0], max) << 16 | To8Bits(v[1], max) << 8 | To8Bits(v[2], max);
+            }
         }
-    }
+    });
     return photo;
 }

@@ -14,6 +14,7 @@
 #include "HugePageImage.h"
 #include "JpegCount.h"
 #include "PhotoReaders.h"
+#include "Threads.h"
 
 namespace {
 
@@ -38,20 +39,26 @@ bool IsSixteenBit(QImage::Format f) {
 
 // 16 bits a sample brought to 8 by rounding, not by cutting.
 QImage ToEightBits(QImage wide) {
-    if (wide.format() != QImage::Format_RGBA64)
+    // RGBX64 is RGBA64 with every alpha full: read as it is.
+    if (wide.format() != QImage::Format_RGBA64 && wide.format() != QImage::Format_RGBX64)
         wide.convertTo(QImage::Format_RGBA64);  // greys spread, alpha unpremultiplied
     if (wide.isNull())
         throw std::bad_alloc();
     QImage out = HugePageImage(wide.width(), wide.height());
-    for (int y = 0; y < wide.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
-        auto* row = reinterpret_cast<Argb*>(out.scanLine(y));
-        for (int x = 0; x < wide.width(); ++x) {
-            const QRgba64 p = in[x];
-            row[x] = To8Bits(p.alpha(), 65535) << 24 | To8Bits(p.red(), 65535) << 16 | To8Bits(p.green(), 65535) << 8 |
-                     To8Bits(p.blue(), 65535);
+    const std::int32_t width = wide.width();
+    std::uint8_t* bits = out.bits();
+    const qsizetype line = out.bytesPerLine();
+    ForRowBands(wide.height(), PixelTotal(width, wide.height()), [&](std::int32_t y0, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const auto* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
+            auto* row = reinterpret_cast<Argb*>(bits + y * line);
+            for (std::int32_t x = 0; x < width; ++x) {
+                const QRgba64 p = in[x];
+                row[x] = To8Bits(p.alpha(), 65535) << 24 | To8Bits(p.red(), 65535) << 16 |
+                         To8Bits(p.green(), 65535) << 8 | To8Bits(p.blue(), 65535);
+            }
         }
-    }
+    });
     return out;
 }
 

@@ -55,22 +55,40 @@ std::size_t Pick(const std::vector<double>& weights, double target) {
 }  // namespace
 
 // k-means++: each next centre a colour drawn with probability its pixels
-// times its squared distance to the nearest centre so far.
-std::vector<double> Seeds(const DistinctColours& d, int k, std::uint64_t seed) {
+// times its squared distance to the nearest centre so far; greedy, the best
+// of a few so drawn, the one that leaves the least such cost.
+std::vector<double> Seeds(const DistinctColours& d, int k, std::uint64_t seed, bool greedy) {
     const std::size_t n = d.size();
     std::mt19937_64 random(seed);
-    std::vector<double> weights(n), nearest(n, Infinity);
+    std::vector<double> weights(n), nearest(n, Infinity), trial(n), best(n);
     for (std::size_t i = 0; i < n; ++i)
         weights[i] = d.pixels[i];
+    const int trials = greedy ? 2 + int(std::log(double(k))) : 1;
     std::vector<double> centres;
     double total = double(d.total);
     for (int j = 0; j < k; ++j) {
-        const std::size_t chosen = Pick(weights, Uniform(random) * total);
+        std::size_t chosen = 0;
+        double least = Infinity;
+        for (int t = 0; t < (j == 0 ? 1 : trials); ++t) {
+            const std::size_t candidate = Pick(weights, Uniform(random) * total);
+            const float* p = &d.oklab[3 * candidate];
+            const double c[3] = {double(p[0]), double(p[1]), double(p[2])};
+            double left = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                trial[i] = std::min(nearest[i], DistanceSquared(&d.oklab[3 * i], c));
+                left += d.pixels[i] * trial[i];
+            }
+            if (left < least) {
+                least = left;
+                chosen = candidate;
+                best.swap(trial);
+            }
+        }
         const float* p = &d.oklab[3 * chosen];
         centres.insert(centres.end(), {double(p[0]), double(p[1]), double(p[2])});
+        nearest.swap(best);
         total = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            nearest[i] = std::min(nearest[i], DistanceSquared(&d.oklab[3 * i], &centres[3 * j]));
             weights[i] = d.pixels[i] * nearest[i];
             total += weights[i];
         }

@@ -16,9 +16,10 @@ struct Clustering {
 };
 
 // k-means++: each next centre a colour drawn with probability its pixels
-// times its squared distance to the nearest centre so far; the same for the
-// same seed on every machine.
-std::vector<double> Seeds(const DistinctColours& d, int k, std::uint64_t seed);
+// times its squared distance to the nearest centre so far; greedy, the best
+// of 2 + ln k so drawn (the one that leaves the least cost). The same for
+// the same seed on every machine.
+std::vector<double> Seeds(const DistinctColours& d, int k, std::uint64_t seed, bool greedy);
 
 // The weighted sum of squared distances to the centres.
 double Cost(const DistinctColours& d, const std::vector<std::uint8_t>& cluster, const std::vector<double>& centres);

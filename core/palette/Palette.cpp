@@ -58,6 +58,13 @@ DistinctColours CountDistinct(const PixelView& picture, const RealColours* real)
     return out;
 }
 
+namespace {
+
+// How many of the runs over the coarsest summary are judged again over the finer one.
+constexpr std::size_t Finalists = 3;
+
+}  // namespace
+
 Palette MainColours(const DistinctColours& colours, int k, std::uint64_t seed, int runs) {
     Palette palette;
     if (colours.size() == 0)
@@ -84,12 +91,24 @@ Palette MainColours(const DistinctColours& colours, int k, std::uint64_t seed, i
                 levels.push_back(std::move(fine));
             }
         const DistinctColours& judged = levels.empty() ? colours : levels.front();
-        for (int run = 0; run < std::max(1, runs); ++run) {
-            Clustering next = Refine(judged, Seeds(judged, k, seed + std::uint64_t(run)));
-            if (next.cost < best.cost)
-                best = std::move(next);
+        std::vector<Clustering> tried;
+        // Each seed twice: drawn plainly and greedily, which find different optima.
+        for (int run = 0; run < std::max(1, runs); ++run)
+            for (const bool greedy : {false, true})
+                tried.push_back(Refine(judged, Seeds(judged, k, seed + std::uint64_t(run), greedy)));
+        std::stable_sort(tried.begin(), tried.end(),
+                         [](const Clustering& x, const Clustering& y) { return x.cost < y.cost; });
+        // A summary's best need not stay the best over finer colours: the
+        // few best go on to the next level, which judges them again.
+        if (levels.size() > 1) {
+            tried.resize(std::min<std::size_t>(tried.size(), Finalists));
+            for (Clustering& c : tried)
+                c = Refine(levels[1], std::move(c.centres));
+            std::stable_sort(tried.begin(), tried.end(),
+                             [](const Clustering& x, const Clustering& y) { return x.cost < y.cost; });
         }
-        for (std::size_t level = 1; level <= levels.size(); ++level)
+        best = std::move(tried.front());
+        for (std::size_t level = levels.size() > 1 ? 2 : 1; level <= levels.size(); ++level)
             best = Refine(level < levels.size() ? levels[level] : colours, std::move(best.centres));
     }
     const int clusters = int(best.centres.size() / 3);

@@ -39,10 +39,11 @@ inline constexpr int PaletteRuns = 4;
 inline constexpr std::size_t SummaryAbove = 16384;
 
 // Weighted k-means in Oklab over the distinct colours (each weighted by its
-// pixels): k-means++ seeds from seed, seed + 1, ... (runs of them), each run
-// refined until no colour changes cluster, the cheapest run kept and, where
-// the runs were made on a summary of many colours, refined again over all
-// of them until no colour changes cluster. Fewer distinct colours than k
+// pixels): k-means++ seeds from seed, seed + 1, ... (runs of them), each
+// drawn plainly and greedily, each run refined until no colour changes
+// cluster, the cheapest kept and, where the runs were made on a summary of
+// many colours, the three cheapest judged again over a finer summary and
+// the best refined again over all of them until no colour changes cluster. Fewer distinct colours than k
 // give one swatch each. The same on every machine.
 Palette MainColours(const DistinctColours& colours, int k, std::uint64_t seed = PaletteSeed, int runs = PaletteRuns);
 
