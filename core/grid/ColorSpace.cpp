@@ -388,7 +388,9 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
         else
             kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours));
     }
-    if (photos.size() == 0)
+    // HSV of sRGB's numbers is integer arithmetic: every colour costs less
+    // than finding a photo's.
+    if (photos.size() == 0 || (space == ColorSpace::Hsv && !kept[0]->colours_))
         kept[0]->Fill();
     else
         kept[0]->FillFor(photos);

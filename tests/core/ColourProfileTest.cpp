@@ -228,7 +228,9 @@ TEST(ColourProfile, APhotosLookupPlacesItsColoursAsTheWholeOne) {
         for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab}) {
             const std::string what = std::string(name) + " " + InfoOf(space).name;
             const auto partial = CellLookup::For(space, N, colours, {view});
-            ASSERT_TRUE(partial && partial->Holds()) << what;
+            ASSERT_TRUE(partial) << what;
+            // HSV of sRGB's numbers is made whole at once; the rest hold the photo's colours.
+            EXPECT_EQ(partial->Holds() == nullptr, space == ColorSpace::Hsv && !colours) << what;
             std::vector<std::uint32_t> held, asked;
             for (const Argb p : pixels)
                 held.push_back(partial->Table()[p & 0xFFFFFFu]);
