@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         app.CreateForms();
         application.SetDialogs(&dialogs);
         app.Form1->show();
+        app.WarmUpWhileIdle();
         application.exec();
         application.SetDialogs(nullptr);
     } catch (const std::exception& e) {

@@ -18,7 +18,6 @@
 #include "Median.h"
 #include "Unit1.h"
 #include "Unit4.h"
-#include "Viewport3D.h"
 
 namespace {
 
@@ -48,6 +47,15 @@ int main(int argc, char** argv) {
     app.ProgramPath = dir.filePath("kelvaro");
     app.CreateForms();
     app.Form1->show();
+    // As the program after its start (AppContext::WarmUpWhileIdle), done
+    // before the user has chosen a photo; KELVARO_COLD=1 leaves it out.
+    if (!qEnvironmentVariableIsSet("KELVARO_COLD")) {
+        QElapsedTimer warming;
+        warming.start();
+        app.WarmUpWhileIdle();
+        QCoreApplication::processEvents();
+        std::printf("OpenGL warmed up while idle after the start: %.0f ms\n", double(warming.nsecsElapsed()) / 1e6);
+    }
     PaintCounter photoPaints;
     app.Form1->ImageViewer1->installEventFilter(&photoPaints);
     int frames = 0;

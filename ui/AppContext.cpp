@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "Unit1.h"
 #include "Unit3.h"
@@ -12,6 +13,7 @@
 #include "Unit6.h"
 #include "ViewCommands.h"
 #include "ViewTools.h"
+#include "Viewport3D.h"
 #include "cells/CellsWindow.h"
 #include "compare/ComparedWindow.h"
 #include "palette/PaletteWindow.h"
@@ -44,6 +46,8 @@ struct Working {
 AppContext::AppContext(Dialogs& d) : ProgramContext(d) {}
 
 AppContext::~AppContext() { DestroyForms(); }
+
+void AppContext::WarmUpWhileIdle() { QTimer::singleShot(0, [] { Viewport3D::WarmUp(); }); }
 
 void AppContext::CreateForms() {
     // Our icon on every window.

@@ -26,6 +26,10 @@ struct AppContext : ProgramContext {
     // Form6, and ties what each asks of the program to the one that does it.
     void CreateForms();
     void DestroyForms();
+    // Once the main window is up, while the program waits for its first
+    // photo: OpenGL loaded and the 3D view's shaders compiled, so that the
+    // first photo pays only for its own work.
+    void WarmUpWhileIdle();
 
 private:
     void Wire();

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -13,6 +14,23 @@
 Viewport3D::Viewport3D(QWidget* parent) : QOpenGLWidget(parent), renderer_(std::make_unique<SceneRenderer>()) {
     setFormat(SceneSurfaceFormat());
     setMouseTracking(true);
+}
+
+void Viewport3D::WarmUp() {
+    QOffscreenSurface surface;
+    surface.setFormat(SceneSurfaceFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(SceneSurfaceFormat());
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return;
+    SceneRenderer renderer;
+    if (renderer.Initialize()) {
+        SceneModel scene;
+        renderer.RenderImage(scene, QSize(16, 16), 0xFFFFFFFFu, false);
+    }
+    renderer.Release();
+    context.doneCurrent();
 }
 
 Viewport3D::~Viewport3D() {

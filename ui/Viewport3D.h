@@ -16,6 +16,11 @@ public:
     explicit Viewport3D(QWidget* parent = nullptr);
     ~Viewport3D() override;
 
+    // Loads the OpenGL driver and compiles the view's shaders once, in a
+    // context of its own that is then let go: what a process does once for
+    // all its contexts is then done before the first view is shown.
+    static void WarmUp();
+
     void SetScene(const SceneModel* scene) { scene_ = scene; }
     // Draws the view anew in the next frame, and what is drawn over it with
     // it: the view is composed as a texture beneath its children, so its own

@@ -307,6 +307,27 @@ private slots:
         renderer.Render(f4->Scene, QSize(10, 10), 0xFFFFFFFFu);  // no context: draws nothing, does not crash
     }
 
+    // OpenGL warmed up while the program waits, in a context of its own and
+    // let go: the 3D window then draws its first scene as ever.
+    void theViewDrawsAfterTheWarmUp() {
+        Viewport3D::WarmUp();
+        f4->TrackBar3->setValue(10);
+        f4->show();
+        Load(Primaries());
+        QVERIFY(QTest::qWaitForWindowExposed(f4));
+        QVERIFY2(f4->Viewport3D1->Failure().isEmpty(), qPrintable(f4->Viewport3D1->Failure()));
+        const QImage frame = f4->Viewport3D1->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        int red = 0, green = 0, blue = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb c = frame.pixel(x, y);
+                red += qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+                green += qGreen(c) > 180 && qRed(c) < 90 && qBlue(c) < 90;
+                blue += qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90;
+            }
+        QVERIFY(red > 20 && green > 20 && blue > 20);
+    }
+
     // Renders red, green and blue shapes at zero rotation and finds them where
     // a pinhole camera at Z = -400 looking along +Z, Y down, 45 degrees, puts them.
     void picturePutsTheColoursOnTheirAxes() {
