@@ -117,6 +117,27 @@ private slots:
 
     void cleanup() { StopProgram(); }
 
+    // Marks are colours of the cell: a pixel clicked inside a region marks
+    // its cell's colours outside the region too, in every space.
+    void marksReachBeyondTheRegion() {
+        QImage halves(60, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                halves.setPixel(x, y, x < 30 ? qRgb(200, 30, 30) : qRgb(201, 31, 30));
+        const QString path = dir->filePath("halves.png");
+        QVERIFY(SavePng(halves, path));
+        program->Open(path);
+        Study& study = app->study;
+        study.SetRegion(Side::A, PhotoRegion{0, 0, 30, 40});
+        // Each space first counted with the region set: its count saw only the left half.
+        for (QAction* space : {f1->SpaceLabItem, f1->SpaceOklabItem}) {
+            space->trigger();
+            study.PixelClicked(Side::A, 5, 5, false);
+            QCOMPARE(study.CellOf(Side::A, qRgb(200, 30, 30)), study.CellOf(Side::A, qRgb(201, 31, 30)));
+            QVERIFY2(study.A().Marks.Has(qRgb(201, 31, 30)), qPrintable(space->text()));
+        }
+    }
+
     // The export is the command-line tool's grid of the same photo, in the
     // same resolution, space and region.
     void exportedCellsAreTheToolsGrid() {
