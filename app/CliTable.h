@@ -185,36 +185,36 @@ inline constexpr const CliCommand* FindCliCommand(std::string_view name) {
     return nullptr;
 }
 
-// Calls f with each option the command takes.
+// Calls f with the name of each option the command takes.
 template <typename F>
-constexpr void ForEachCliOption(const CliCommand& command, F f) {
+constexpr void ForEachCliOptionName(const CliCommand& command, F f) {
     std::string_view rest = command.options;
     while (!rest.empty()) {
         const std::size_t space = rest.find(' ');
-        f(*FindCliOption(rest.substr(0, space)));
+        f(rest.substr(0, space));
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
+}
+
+// Calls f with each option the command takes.
+template <typename F>
+constexpr void ForEachCliOption(const CliCommand& command, F f) {
+    ForEachCliOptionName(command, [&](std::string_view name) { f(*FindCliOption(name)); });
 }
 
 inline constexpr bool CliCommandTakes(std::string_view command, std::string_view option) {
     const CliCommand* c = FindCliCommand(command);
     bool takes = false;
     if (c)
-        ForEachCliOption(*c, [&](const CliOption& o) { takes = takes || o.name == option; });
+        ForEachCliOptionName(*c, [&](std::string_view name) { takes = takes || name == option; });
     return takes;
 }
 
 // Every option a command names is in the table of options.
 inline constexpr bool CliOptionsAreKnown() {
-    for (const CliCommand& command : CliCommands) {
-        std::string_view rest = command.options;
-        while (!rest.empty()) {
-            const std::size_t space = rest.find(' ');
-            if (!FindCliOption(rest.substr(0, space)))
-                return false;
-            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-        }
-    }
-    return true;
+    bool known = true;
+    for (const CliCommand& command : CliCommands)
+        ForEachCliOptionName(command, [&](std::string_view name) { known = known && FindCliOption(name); });
+    return known;
 }
 static_assert(CliOptionsAreKnown());

@@ -253,45 +253,6 @@ inline int Luma(int r, int g, int b) { return (54 * r + 183 * g + 19 * b + 128) 
 
 }  // namespace
 
-void ColourProfile::XyzRow(int r, int g, double* xyz) const {
-    if (grey_) {
-        for (int b = 0; b < 256; ++b)
-            std::copy_n(greys_.data() + 3 * Luma(r, g, b), 3, xyz + 3 * b);
-        return;
-    }
-    if (additive_) {
-        const double* R = channel_[0].data() + 3 * r;
-        const double* G = channel_[1].data() + 3 * g;
-        const double* black = channel_[0].data();
-        for (int b = 0; b < 256; ++b) {
-            const double* B = channel_[2].data() + 3 * b;
-            for (int k = 0; k < 3; ++k)
-                xyz[3 * b + k] = R[k] + G[k] + B[k] - 2 * black[k];
-        }
-    } else {
-        std::uint8_t rgb[3 * 256];
-        for (int b = 0; b < 256; ++b)
-            rgb[3 * b] = std::uint8_t(r), rgb[3 * b + 1] = std::uint8_t(g), rgb[3 * b + 2] = std::uint8_t(b);
-        Transform(toXyz_, rgb, 256, xyz);
-    }
-    if (r == g)
-        std::copy_n(greys_.data() + 3 * r, 3, xyz + 3 * r);
-}
-
-void ColourProfile::SrgbRow(int r, int g, std::uint8_t* rgb) const {
-    if (grey_) {
-        for (int b = 0; b < 256; ++b)
-            std::fill_n(rgb + 3 * b, 3, shownGrey_[std::size_t(Luma(r, g, b))]);
-        return;
-    }
-    Argb in[256], out[256];
-    for (int b = 0; b < 256; ++b)
-        in[b] = 0xFF000000u | Argb(r) << 16 | Argb(g) << 8 | Argb(b);
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(toSrgb_), in, out, 256);
-    for (int b = 0; b < 256; ++b)
-        rgb[3 * b] = std::uint8_t(out[b] >> 16), rgb[3 * b + 1] = std::uint8_t(out[b] >> 8), rgb[3 * b + 2] = std::uint8_t(out[b]);
-}
-
 void ColourProfile::XyzOf(const std::uint32_t* colours, int count, double* xyz) const {
     constexpr int Batch = 256;
     std::uint8_t rgb[3 * Batch];
@@ -301,7 +262,6 @@ void ColourProfile::XyzOf(const std::uint32_t* colours, int count, double* xyz) 
             const std::uint32_t c = colours[at + i];
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
             double* out = xyz + 3 * (at + i);
-            rgb[3 * i] = std::uint8_t(r), rgb[3 * i + 1] = std::uint8_t(g), rgb[3 * i + 2] = std::uint8_t(b);
             if (grey_) {
                 std::copy_n(greys_.data() + 3 * Luma(r, g, b), 3, out);
             } else if (additive_) {
@@ -311,10 +271,13 @@ void ColourProfile::XyzOf(const std::uint32_t* colours, int count, double* xyz) 
                 const double* black = channel_[0].data();
                 for (int k = 0; k < 3; ++k)
                     out[k] = R[k] + G[k] + B[k] - 2 * black[k];
+            } else {
+                rgb[3 * i] = std::uint8_t(r), rgb[3 * i + 1] = std::uint8_t(g), rgb[3 * i + 2] = std::uint8_t(b);
             }
         }
         if (!grey_ && !additive_)
             Transform(toXyz_, rgb, m, xyz + 3 * at);
+        // A neutral colour is the profile's own grey, whatever the arithmetic left.
         if (!grey_)
             for (int i = 0; i < m; ++i) {
                 const std::uint32_t c = colours[at + i];

@@ -61,8 +61,6 @@ public:
     const QByteArray& Icc() const { return icc_; }
 
     // RealColours, for a Managed profile.
-    void XyzRow(int r, int g, double* xyz) const override;
-    void SrgbRow(int r, int g, std::uint8_t* rgb) const override;
     void XyzOf(const std::uint32_t* colours, int count, double* xyz) const override;
     void SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const override;
     std::uint64_t Identity() const override { return identity_; }

@@ -7,15 +7,28 @@
 class RealColours {
 public:
     virtual ~RealColours() = default;
-    // X, Y, Z of the 256 colours (r, g, b), b from 0 to 255, into xyz[3 * 256].
-    virtual void XyzRow(int r, int g, double* xyz) const = 0;
-    // The same colours in sRGB, clipped to its gamut, as 8-bit red, green,
-    // blue triples into rgb[3 * 256]: as the photo is shown.
-    virtual void SrgbRow(int r, int g, std::uint8_t* rgb) const = 0;
-    // The same for count colours (their low 24 bits) wherever they lie,
-    // into xyz[3 * count] and rgb[3 * count]: the same numbers as a row's.
+    // X, Y, Z of count colours (their low 24 bits) into xyz[3 * count].
     virtual void XyzOf(const std::uint32_t* colours, int count, double* xyz) const = 0;
+    // The same colours in sRGB, clipped to its gamut, as 8-bit red, green,
+    // blue triples into rgb[3 * count]: as the photo is shown.
     virtual void SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const = 0;
+    // The same for the 256 colours (r, g, b), b from 0 to 255.
+    void XyzRow(int r, int g, double* xyz) const {
+        std::uint32_t row[256];
+        Row(r, g, row);
+        XyzOf(row, 256, xyz);
+    }
+    void SrgbRow(int r, int g, std::uint8_t* rgb) const {
+        std::uint32_t row[256];
+        Row(r, g, row);
+        SrgbOf(row, 256, rgb);
+    }
     // The same number for the same colours: a lookup made for them is kept.
     virtual std::uint64_t Identity() const = 0;
+
+private:
+    static void Row(int r, int g, std::uint32_t* row) {
+        for (std::uint32_t b = 0; b < 256; ++b)
+            row[b] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    }
 };

@@ -249,6 +249,23 @@ void CellLookup::Reset(ColorSpace space, std::int32_t n, std::shared_ptr<const R
     colours_ = std::move(colours);
     complete_ = false;
     held_.clear();
+    filledFor_.clear();
+}
+
+bool CellLookup::HoldsAllOf(const PixelView& photo) const {
+    if (complete_ || !photo.hasPixels())
+        return true;
+    const auto at = reinterpret_cast<std::uintptr_t>(photo.bits);
+    for (const PixelView& whole : filledFor_) {
+        const auto from = reinterpret_cast<std::uintptr_t>(whole.bits);
+        if (photo.source == 0 || photo.source != whole.source || photo.bytesPerLine != whole.bytesPerLine || at < from)
+            continue;
+        const std::ptrdiff_t offset = std::ptrdiff_t(at - from);
+        const std::ptrdiff_t y = offset / whole.bytesPerLine, x = offset % whole.bytesPerLine / 4;
+        if (x + photo.width <= whole.width && y + photo.height <= whole.height)
+            return true;
+    }
+    return false;
 }
 
 std::uint32_t CellLookup::CellOf(Argb color) const {
@@ -306,14 +323,20 @@ void CellLookup::Fill() {
     complete_ = true;
     held_.clear();
     held_.shrink_to_fit();
+    filledFor_.clear();
 }
 
-void CellLookup::FillFor(std::initializer_list<PixelView> photos) {
-    if (complete_)
-        return;
+void CellLookup::FillFor(std::initializer_list<PixelView> given) {
+    // A picture filled for before costs no pass over its pixels again.
+    std::vector<PixelView> photos;
     std::uint64_t pixels = 0;
-    for (const PixelView& photo : photos)
-        pixels += photo.hasPixels() ? PixelTotal(photo.width, photo.height) : 0;
+    for (const PixelView& photo : given)
+        if (!HoldsAllOf(photo)) {
+            photos.push_back(photo);
+            pixels += PixelTotal(photo.width, photo.height);
+        }
+    if (photos.empty())
+        return;
     // The colours present, a set a thread, each thread its share of every photo's rows.
     const int threads = ThreadsFor(pixels);
     std::vector<std::vector<std::uint64_t>> present(static_cast<std::size_t>(threads));
@@ -363,6 +386,12 @@ void CellLookup::FillFor(std::initializer_list<PixelView> photos) {
         for (std::size_t i = 0; i < wanted.size(); ++i)
             table[wanted[i]] = cells[i];
     });
+    for (const PixelView& photo : photos)
+        if (photo.source != 0)
+            filledFor_.push_back(photo);
+    // The last few: a slide show's photos come and go.
+    if (filledFor_.size() > 8)
+        filledFor_.erase(filledFor_.begin(), filledFor_.end() - 8);
 }
 
 std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n,

@@ -82,6 +82,9 @@ private:
     void Fill();
     // Adds the photos' colours that the table does not hold yet.
     void FillFor(std::initializer_list<PixelView> photos);
+    // Whether it holds every colour of the photo: one it was filled for, or
+    // a part of one.
+    bool HoldsAllOf(const PixelView& photo) const;
     void Reset(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours);
 
     ColorSpace space_;
@@ -90,4 +93,6 @@ private:
     HugePageBuffer table_;
     bool complete_ = false;
     std::vector<std::uint64_t> held_;
+    // The pictures of known source it was filled for.
+    std::vector<PixelView> filledFor_;
 };

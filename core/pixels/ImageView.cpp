@@ -8,5 +8,6 @@ PixelView ViewOf(const QImage& argb32) {
     v.width = argb32.width();
     v.height = argb32.height();
     v.bytesPerLine = argb32.bytesPerLine();
+    v.source = argb32.cacheKey();
     return v;
 }

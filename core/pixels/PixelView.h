@@ -16,6 +16,9 @@ struct PixelView {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::ptrdiff_t bytesPerLine = 0;
+    // Which picture the rows are of (a QImage's cacheKey, which no other
+    // picture or change of this one shares); 0: not known.
+    std::int64_t source = 0;
 
     bool hasPixels() const { return bits != nullptr && width > 0 && height > 0; }
     const Argb* row(std::int32_t y) const {

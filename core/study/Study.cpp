@@ -170,17 +170,7 @@ void Study::MarksMoved() {
 }
 
 const std::uint32_t* Study::Lookup(const StudiedPhoto& photo, std::shared_ptr<const CellLookup>& keep) const {
-    // Kept with the photo while it holds the photo's colours in this grid:
-    // finding them is a pass over every pixel, too much for each click.
-    const std::shared_ptr<const RealColours> colours = photo.Colours();
-    const std::shared_ptr<const CellLookup>& kept = photo.KeptLookup;
-    if (!(kept && kept->Space() == grid_.Space && kept->Resolution() == grid_.Resolution &&
-          kept->ColoursIdentity() == (colours ? colours->Identity() : 0) &&
-          photo.KeptLookupOf == photo.Pixels.cacheKey())) {
-        // The whole photo's colours: its marks show outside its region too.
-        photo.KeptLookup = CellLookup::For(grid_.Space, grid_.Resolution, colours, {ViewOf(photo.Pixels)});
-        photo.KeptLookupOf = photo.Pixels.cacheKey();
-    }
-    keep = photo.KeptLookup;
+    // The whole photo's colours: its marks show outside its region too.
+    keep = CellLookup::For(grid_.Space, grid_.Resolution, photo.Colours(), {ViewOf(photo.Pixels)});
     return keep ? keep->Table() : nullptr;
 }

@@ -37,10 +37,6 @@ struct StudiedPhoto {
     bool MarksAreWholeCells = true;
     // Its pixels (of its region) in the grid of the last rebuild.
     CellCounts Counts;
-    // The lookup of the grid's space that holds its colours, and the pixels
-    // it was made for (see Study::Lookup).
-    mutable std::shared_ptr<const CellLookup> KeptLookup;
-    mutable qint64 KeptLookupOf = 0;
 
     bool Loaded() const { return !Pixels.isNull(); }
     // What its numbers stand for, where they are not sRGB's (null: sRGB's).

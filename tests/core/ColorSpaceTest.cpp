@@ -4,8 +4,12 @@
 #include <cmath>
 #include <tuple>
 
+#include <QImage>
+
 #include "ColorCount.h"
 #include "ColorSpace.h"
+#include "ImageView.h"
+#include "PhotoMarks.h"
 
 namespace {
 
@@ -214,4 +218,21 @@ TEST(ColorSpace, EachCellsMeanColour) {
                 EXPECT_EQ(std::vector<std::uint64_t>(counts.perCell.begin(), counts.perCell.end()), count);
             }
         }
+}
+
+// A lookup made for a picture holds the picture's colours after it changes
+// in the same memory, and those of a part of it without another pass.
+TEST(ColorSpace, APhotosLookupFollowsItsPixels) {
+    QImage photo(64, 32, QImage::Format_ARGB32);
+    photo.fill(0xFF2080C0u);
+    const PixelView before = ViewOf(photo);
+    const auto lookup = CellLookup::For(ColorSpace::Lab, 37, nullptr, {before});
+    ASSERT_TRUE(lookup->Holds());
+    EXPECT_EQ(lookup->Table()[0x2080C0u], std::uint32_t(SpaceCellOf(ColorSpace::Lab, 0xFF2080C0u, 37)));
+    photo.fill(0xFFC08020u);  // the same memory, other colours
+    const PixelView after = ViewOf(photo);
+    ASSERT_EQ(after.bits, before.bits);
+    CellLookup::For(ColorSpace::Lab, 37, nullptr, {RegionView(after, PhotoRegion{3, 2, 10, 5})});
+    EXPECT_TRUE(lookup->Holds()[0xC08020u >> 6] >> (0xC08020u & 63) & 1);
+    EXPECT_EQ(lookup->Table()[0xC08020u], std::uint32_t(SpaceCellOf(ColorSpace::Lab, 0xFFC08020u, 37)));
 }
