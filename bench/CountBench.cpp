@@ -110,21 +110,30 @@ void BM_MakeManagedLookup(benchmark::State& state) {
 }
 
 // Making it for one photo's colours alone, as a count of that photo does:
-// finding the colours present, then their cells.
+// finding the colours present (range 1: kept from before, as when they
+// were found ahead), then their cells.
 void BM_MakePhotoLookup(benchmark::State& state) {
     const auto space = ColorSpace(state.range(0));
-    const PixelView view = ViewOf(Coherent());
-    int n = 50;
+    // Three photos in turn, each its own copy: the colours of two are kept.
+    static const std::vector<QImage> photos = [] {
+        std::vector<QImage> copies;
+        for (int i = 0; i < 3; ++i)
+            copies.push_back(Coherent().copy());
+        return copies;
+    }();
+    const bool kept = state.range(1) != 0;
+    int n = 50, at = 0;
     for (auto _ : state) {
         n = n == 52 ? 50 : n + 1;
-        benchmark::DoNotOptimize(CellLookup::For(space, n, nullptr, {view}).get());
+        at = kept ? 0 : (at + 1) % 3;
+        benchmark::DoNotOptimize(CellLookup::For(space, n, nullptr, {ViewOf(photos[std::size_t(at)])}).get());
     }
-    state.SetLabel(InfoOf(space).name);
+    state.SetLabel(std::string(InfoOf(space).name) + (kept ? ", colours kept" : ""));
 }
 
 }  // namespace
 
-BENCHMARK(BM_MakePhotoLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakePhotoLookup)->ArgsProduct({{1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeManagedLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountInSpace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();

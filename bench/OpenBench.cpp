@@ -86,9 +86,14 @@ int main(int argc, char** argv) {
         std::printf("; then median of %d: loaded and counted %.0f ms, photo and scene shown %.0f ms", runs - 1,
                     Median(loaded), Median(shown));
     std::printf("\n");
-    // View > Colour space: a rebuild of the photo in memory, no decoding.
+    // View > Colour space: a rebuild of the photo in memory, no decoding,
+    // each chosen a second after the last frame, as a person reaches the menu.
     for (QAction* item : {app.Form1->SpaceHsvItem, app.Form1->SpaceLabItem, app.Form1->SpaceOklabItem,
                           app.Form1->SpaceRgbItem}) {
+        QElapsedTimer reaching;
+        reaching.start();
+        while (reaching.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const int framesBefore = frames;
         QElapsedTimer timer;
         timer.start();

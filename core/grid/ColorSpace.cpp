@@ -9,11 +9,13 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CellIndex.h"
 #include "Threads.h"
 #include "ColourMath.h"
+#include "PresentColours.h"
 
 using namespace colourmath;
 
@@ -127,6 +129,23 @@ __attribute__((target_clones("avx2", "default"))) void OklabXyzRow(const double*
     XyzCells<ColorSpace::Oklab>(xyz, n, out);
 }
 
+// The cells of up to 256 colours given as linear sRGB, in vectors.
+template <ColorSpace S>
+[[gnu::always_inline]] inline void LinearCells(const double* lin, int count, std::int32_t n, std::uint32_t* out) {
+    for (int i = 0; i < count; ++i) {
+        const SpaceIndices x = IndicesOfLinear<S>(lin[3 * i], lin[3 * i + 1], lin[3 * i + 2], n);
+        out[i] = std::uint32_t((x.i * n + x.j) * n + x.k);
+    }
+}
+__attribute__((target_clones("avx2", "default"))) void LabLinearCells(const double* lin, int count, std::int32_t n,
+                                                                       std::uint32_t* out) {
+    LinearCells<ColorSpace::Lab>(lin, count, n, out);
+}
+__attribute__((target_clones("avx2", "default"))) void OklabLinearCells(const double* lin, int count,
+                                                                         std::int32_t n, std::uint32_t* out) {
+    LinearCells<ColorSpace::Oklab>(lin, count, n, out);
+}
+
 // HSV's cells of 256 colours given in sRGB's 8 bits, in vectors.
 __attribute__((target_clones("avx2", "default"))) void HsvSrgbRow(const std::uint8_t* rgb, std::int32_t n,
                                                                    std::uint32_t* out) {
@@ -139,6 +158,25 @@ __attribute__((target_clones("avx2", "default"))) void HsvSrgbRow(const std::uin
 // The cells of count scattered colours, as their rows would give them.
 void ScatteredCells(ColorSpace space, std::int32_t n, const RealColours* colours, const std::uint32_t* in, int count,
                     std::uint32_t* out) {
+    constexpr int Batch = 256;
+    if (!colours && (space == ColorSpace::Lab || space == ColorSpace::Oklab)) {
+        const auto& srgb = SrgbLinear();
+        double lin[3 * Batch];
+        for (int at = 0; at < count; at += Batch) {
+            const int m = std::min(Batch, count - at);
+            for (int i = 0; i < m; ++i) {
+                const std::uint32_t c = in[at + i];
+                lin[3 * i] = srgb[c >> 16 & 0xFF];
+                lin[3 * i + 1] = srgb[c >> 8 & 0xFF];
+                lin[3 * i + 2] = srgb[c & 0xFF];
+            }
+            if (space == ColorSpace::Lab)
+                LabLinearCells(lin, m, n, out + at);
+            else
+                OklabLinearCells(lin, m, n, out + at);
+        }
+        return;
+    }
     if (!colours) {
         for (int i = 0; i < count; ++i) {
             const SpaceIndices x = IndicesOf(space, in[i], n);
@@ -146,7 +184,6 @@ void ScatteredCells(ColorSpace space, std::int32_t n, const RealColours* colours
         }
         return;
     }
-    constexpr int Batch = 256;
     double xyz[3 * Batch];
     std::uint8_t rgb[3 * Batch];
     for (int at = 0; at < count; at += Batch) {
@@ -236,12 +273,19 @@ Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n) {
 
 namespace {
 
-constexpr std::size_t ColourWords = (std::size_t(1) << 24) / 64;
+// Two lookups kept, the last used first: two photos compared, each with its
+// own colours; and a table's memory made ahead for the next.
+std::mutex keptMutex;
+std::shared_ptr<CellLookup> keptLookups[2];
+std::unique_ptr<HugePageBuffer> spareTable;
+constexpr std::size_t TableBytes = sizeof(std::uint32_t) << 24;
 
 }  // namespace
 
-CellLookup::CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours)
-    : space_(space), n_(n), colours_(std::move(colours)), table_(sizeof(std::uint32_t) << 24) {}
+CellLookup::CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours,
+                       std::unique_ptr<HugePageBuffer> table)
+    : space_(space), n_(n), colours_(std::move(colours)),
+      table_(table ? std::move(table) : std::make_unique<HugePageBuffer>(TableBytes)) {}
 
 void CellLookup::Reset(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours) {
     space_ = space;
@@ -289,7 +333,7 @@ void CellLookup::Fill() {
         for (std::int32_t r = r0; r < r1; ++r)
             for (int g = 0; g < 256; ++g) {
                 std::uint32_t* row =
-                    reinterpret_cast<std::uint32_t*>(table_.data) + (std::size_t(r) << 16) + (std::size_t(g) << 8);
+                    reinterpret_cast<std::uint32_t*>(table_->data) + (std::size_t(r) << 16) + (std::size_t(g) << 8);
                 if (colours && space == ColorSpace::Hsv) {
                     colours->SrgbRow(r, g, rgb);
                     HsvSrgbRow(rgb, n, row);
@@ -337,43 +381,19 @@ void CellLookup::FillFor(std::initializer_list<PixelView> given) {
         }
     if (photos.empty())
         return;
-    // The colours present, a set a thread, each thread its share of every photo's rows.
-    const int threads = ThreadsFor(pixels);
-    std::vector<std::vector<std::uint64_t>> present(static_cast<std::size_t>(threads));
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
-    RunOnThreads(
-        threads,
-        [&](int t) {
-            try {
-                std::vector<std::uint64_t>& bits = present[std::size_t(t)];
-                bits.assign(ColourWords, 0);
-                for (const PixelView& photo : photos) {
-                    if (!photo.hasPixels())
-                        continue;
-                    const std::int32_t y1 = std::int32_t(std::int64_t(photo.height) * (t + 1) / threads);
-                    for (std::int32_t y = std::int32_t(std::int64_t(photo.height) * t / threads); y < y1; ++y) {
-                        const Argb* row = photo.row(y);
-                        for (std::int32_t x = 0; x < photo.width; ++x) {
-                            const std::uint32_t c = row[x] & 0xFFFFFFu;
-                            bits[c >> 6] |= std::uint64_t(1) << (c & 63);
-                        }
-                    }
-                }
-            } catch (...) {
-                failures[std::size_t(t)] = std::current_exception();
-            }
-        },
-        failures);
+    std::vector<std::shared_ptr<const ColourSet>> present;
+    for (const PixelView& photo : photos)
+        present.push_back(PresentColours(photo));
     if (held_.empty())
         held_.assign(ColourWords, 0);
     // What is present and not held yet, a band of colours a thread.
-    std::uint32_t* table = reinterpret_cast<std::uint32_t*>(table_.data);
+    std::uint32_t* table = reinterpret_cast<std::uint32_t*>(table_->data);
     ForRowBands(256, pixels, [&](std::int32_t r0, std::int32_t r1) {
         std::vector<std::uint32_t> wanted, cells;
         for (std::size_t w = std::size_t(r0) << 10; w < std::size_t(r1) << 10; ++w) {
             std::uint64_t word = 0;
             for (const auto& bits : present)
-                word |= bits[w];
+                word |= (*bits)[w];
             word &= ~held_[w];
             if (!word)
                 continue;
@@ -394,15 +414,37 @@ void CellLookup::FillFor(std::initializer_list<PixelView> given) {
         filledFor_.erase(filledFor_.begin(), filledFor_.end() - 8);
 }
 
+void CellLookup::MakeRoomAhead() {
+    {
+        const std::lock_guard<std::mutex> lock(keptMutex);
+        if (spareTable)
+            return;
+        for (const auto& l : keptLookups)
+            if (l && l.use_count() == 1)
+                return;
+    }
+    // Fresh pages cost a fault each, tens of milliseconds for a table:
+    // paid here, not when the next colour space is chosen.
+    std::thread([] {
+        try {
+            auto table = std::make_unique<HugePageBuffer>(TableBytes);
+            std::memset(table->data, 0, TableBytes);
+            const std::lock_guard<std::mutex> lock(keptMutex);
+            if (!spareTable)
+                spareTable = std::move(table);
+        } catch (const std::bad_alloc&) {
+            // Then the next lookup makes its own.
+        }
+    }).detach();
+}
+
 std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t n,
                                                   std::shared_ptr<const RealColours> colours,
                                                   std::initializer_list<PixelView> photos) {
     if (space == ColorSpace::Rgb)
         return nullptr;
-    // Two kept, the last used first: two photos compared, each with its own colours.
-    static std::mutex mutex;
-    static std::shared_ptr<CellLookup> kept[2];
-    const std::lock_guard<std::mutex> lock(mutex);
+    auto& kept = keptLookups;
+    const std::lock_guard<std::mutex> lock(keptMutex);
     const std::uint64_t identity = colours ? colours->Identity() : 0;
     auto fits = [&](const std::shared_ptr<CellLookup>& l) {
         return l && l->Space() == space && l->Resolution() == n && l->ColoursIdentity() == identity;
@@ -415,7 +457,7 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
         if (kept[0] && kept[0].use_count() == 1)
             kept[0]->Reset(space, n, std::move(colours));
         else
-            kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours));
+            kept[0] = std::make_shared<CellLookup>(space, n, std::move(colours), std::move(spareTable));
     }
     // HSV of sRGB's numbers is integer arithmetic: every colour costs less
     // than finding a photo's.

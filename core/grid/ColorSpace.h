@@ -47,6 +47,10 @@ std::int32_t RealCellOf(ColorSpace space, Argb color, std::int32_t n, const Real
 // clamping each channel.
 Argb SpaceCellColor(ColorSpace space, std::int32_t cell, std::int32_t n);
 
+// Finds the colours present in a photo on a thread of its own, for the
+// lookups its colour spaces will need; keep holds its pixels until done.
+void FindColoursAhead(const PixelView& photo, std::shared_ptr<const void> keep);
+
 // The cell of every 24-bit colour in a space at one resolution, made once
 // (on both cores) and kept, so that counting in any space costs a look-up a
 // pixel.
@@ -65,10 +69,15 @@ public:
                                                  std::shared_ptr<const RealColours> colours = nullptr,
                                                  std::initializer_list<PixelView> photos = {});
 
-    CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours = nullptr);
+    CellLookup(ColorSpace space, std::int32_t n, std::shared_ptr<const RealColours> colours = nullptr,
+               std::unique_ptr<HugePageBuffer> table = nullptr);
+    // Makes, on a thread of its own, the memory of the next lookup where
+    // none kept can be used again: then a first colour space chosen waits
+    // for no fresh pages.
+    static void MakeRoomAhead();
 
     // Indexed by the colour's low 24 bits; see For.
-    const std::uint32_t* Table() const { return reinterpret_cast<const std::uint32_t*>(table_.data); }
+    const std::uint32_t* Table() const { return reinterpret_cast<const std::uint32_t*>(table_->data); }
     // Which colours Table() holds, a bit each (colour >> 6, bit colour & 63);
     // null when it holds all.
     const std::uint64_t* Holds() const { return complete_ ? nullptr : held_.data(); }
@@ -90,7 +99,7 @@ private:
     ColorSpace space_;
     std::int32_t n_;
     std::shared_ptr<const RealColours> colours_;
-    HugePageBuffer table_;
+    std::unique_ptr<HugePageBuffer> table_;
     bool complete_ = false;
     std::vector<std::uint64_t> held_;
     // The pictures of known source it was filled for.

@@ -6,6 +6,7 @@
 
 #include "Error.h"
 #include "ImageView.h"
+#include "PresentColours.h"
 
 std::shared_ptr<const RealColours> StudiedPhoto::Colours() const {
     return RealColoursOf(Profile);
@@ -21,7 +22,12 @@ PixelView CutTo(const QImage& image, const PhotoRegion& region) { return Counted
 PixelView StudiedPhoto::Picture() const { return CutTo(Pixels, Region); }
 PixelView StudiedPhoto::ShownPicture() const { return CutTo(Shown.isNull() ? Pixels : Shown, Region); }
 
-Study::Study() { grid_.SetPlaceholder(); }
+Study::Study() {
+    grid_.SetPlaceholder();
+    aheadPause_.setSingleShot(true);
+    aheadPause_.setInterval(300);
+    connect(&aheadPause_, &QTimer::timeout, this, &Study::FindColoursAheadOfPhotos);
+}
 
 Study::~Study() = default;
 
@@ -41,6 +47,7 @@ void Study::OpenA(const QString& path, QImage pixels, QImage shown, std::shared_
     a_.Shown = std::move(shown);
     a_.Profile = std::move(profile);
     emit PhotoOpened();
+    aheadPause_.start();
 }
 
 void Study::CompareWith(const QString& path, QImage pixels, QImage shown,
@@ -55,6 +62,15 @@ void Study::CompareWith(const QString& path, QImage pixels, QImage shown,
     b_.Shown = std::move(shown);
     b_.Profile = std::move(profile);
     emit ComparisonChanged();
+    aheadPause_.start();
+}
+
+void Study::FindColoursAheadOfPhotos() {
+    // Then a first choice of CIELAB or Oklab no longer waits for a pass
+    // over the photo's pixels.
+    for (const StudiedPhoto* photo : Photos())
+        FindColoursAhead(ViewOf(photo->Pixels), std::make_shared<QImage>(photo->Pixels));
+    CellLookup::MakeRoomAhead();
 }
 
 void Study::EndComparison() {
@@ -132,6 +148,7 @@ void Study::RebuildOnce() {
         Recount(*photo);
     emit Rebuilt();
     MarksMoved();
+    aheadPause_.start();
 }
 
 std::int32_t Study::CellOf(Side side, Argb colour) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QTimer>
 #include <QObject>
 #include <QString>
 
@@ -176,6 +177,9 @@ private:
     void Recount(StudiedPhoto& photo);
     // The lookup of the grid shown for a photo's colours (null for RGB), kept alive by keep.
     const std::uint32_t* Lookup(const StudiedPhoto& photo, std::shared_ptr<const CellLookup>& keep) const;
+    // After a pause in opening: a slide show or a quick step through a
+    // folder pays for no pass it will not use.
+    void FindColoursAheadOfPhotos();
     // The 3D view's outlines about the cells of either photo's marked pixels.
     void MarksMoved();
 
@@ -194,4 +198,5 @@ private:
     Palette palette_;
     bool sceneReady_ = false;
     bool rebuilding_ = false;
+    QTimer aheadPause_;
 };

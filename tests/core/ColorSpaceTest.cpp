@@ -8,6 +8,7 @@
 
 #include "ColorCount.h"
 #include "ColorSpace.h"
+#include "PresentColours.h"
 #include "ImageView.h"
 #include "PhotoMarks.h"
 
@@ -165,20 +166,32 @@ TEST(ColorSpace, LookupAgreesWithTheDefinition) {
     EXPECT_FALSE(CellLookup::For(ColorSpace::Rgb, 50));
 }
 
-// Counting through the lookup is counting each pixel's cell.
+// Counting through the lookup is counting each pixel's cell: the lookup of
+// every colour, one made for the photo's colours alone, and one made after
+// they were found ahead on another thread.
 TEST(ColorSpace, CountingThroughTheLookup) {
+    QImage photo(200, 200, QImage::Format_ARGB32);
     std::vector<Argb> pixels;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 40000; ++i) {
         pixels.push_back(0xFF000000u | Argb(i * 2654435761u) >> 8);
-    const PixelView view{reinterpret_cast<const std::uint8_t*>(pixels.data()), 200, 200, 800};
-    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab}) {
-        const auto lookup = CellLookup::For(space, 30);
-        const CellCounts counts = CountCells(view, 30, 0, lookup->Table());
-        std::vector<std::uint32_t> expected(27000, 0);
-        for (const Argb p : pixels)
-            ++expected[SpaceCellOf(space, p, 30)];
-        EXPECT_EQ(counts.perCell, expected) << InfoOf(space).name;
+        photo.setPixel(i % 200, i / 200, pixels.back());
     }
+    // Each its own resolution and picture, so that none finds another's lookup or colours.
+    enum Made { Whole = 30, ForThePhoto = 31, FoundAhead = 32 };
+    for (const Made made : {Whole, ForThePhoto, FoundAhead})
+        for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab}) {
+            const QImage copy = photo.copy();
+            const PixelView view = ViewOf(copy);
+            if (made == FoundAhead)
+                FindColoursAhead(view, std::make_shared<QImage>(copy));
+            const std::int32_t n = made;
+            const auto lookup = made == Whole ? CellLookup::For(space, n) : CellLookup::For(space, n, nullptr, {view});
+            const CellCounts counts = CountCells(view, n, 0, lookup->Table());
+            std::vector<std::uint32_t> expected(std::size_t(n * n * n), 0);
+            for (const Argb p : pixels)
+                ++expected[std::size_t(SpaceCellOf(space, p, n))];
+            EXPECT_EQ(counts.perCell, expected) << InfoOf(space).name << " at " << n;
+        }
 }
 
 // Counting with means finds each occupied cell's mean colour exactly (each
