@@ -70,6 +70,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunCompare(args.mid(1), out, err);
     if (command == QLatin1String("palette"))
         return RunPalette(args.mid(1), out, err);
+    if (command == QLatin1String("gamut"))
+        return RunGamut(args.mid(1), out, err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     if (command == QLatin1String("info"))

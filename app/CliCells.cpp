@@ -6,6 +6,7 @@
 #include "CliSupport.h"
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "GamutVerdict.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ int RunMask(const QStringList& args, std::ostream& err) {
         return BadArguments(err, why);
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o MASK.png)");
-    if (!a.Has("--cell") && !a.Has("--colour"))
-        return BadArguments(err, "no cell given (--cell C or --colour #RRGGBB)");
+    if (!a.Has("--cell") && !a.Has("--colour") && !a.Has("--outside"))
+        return BadArguments(err, "no cell given (--cell C, --colour #RRGGBB or --outside T)");
     const int cells = resolution * resolution * resolution;
     CellMarks marks(std::size_t(cells), 0);
     if (a.Has("--cell"))
@@ -54,6 +55,9 @@ int RunMask(const QStringList& args, std::ostream& err) {
                 return BadArguments(err, "a colour must be #RRGGBB in hexadecimal digits");
             colours.push_back(colour);
         }
+    std::shared_ptr<const GamutTarget> target;
+    if (a.Has("--outside") && !(target = TargetOption(a, "--outside", err, code)))
+        return code;
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         QImage mask(photo.pixels.size(), QImage::Format_Grayscale8);
         if (mask.isNull())
@@ -64,6 +68,10 @@ int RunMask(const QStringList& args, std::ostream& err) {
         for (const Argb colour : colours)
             marks[lookup ? keep->CellOf(colour) : std::uint32_t(CellIndex(colour, resolution))] = 1;
         MarkMask(ViewOf(photo.pixels), marks, resolution, mask.bits(), mask.bytesPerLine(), lookup);
+        if (target) {
+            const PixelView view = ViewOf(photo.pixels);
+            JudgePhoto(view, photo.info.profile, *target)->MarkOutside(view, mask.bits(), mask.bytesPerLine());
+        }
         WritePngFile(mask, a.Last("--output"));
         return 0;
     });

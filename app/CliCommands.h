@@ -1,5 +1,6 @@
 #pragma once
 // The command-line tool's commands that live in files of their own.
+#include <memory>
 #include <ostream>
 
 #include <QStringList>
@@ -9,3 +10,10 @@ int RunMask(const QStringList& args, std::ostream& err);
 int RunCells(const QStringList& args, std::ostream& out, std::ostream& err);
 int RunCompare(const QStringList& args, std::ostream& out, std::ostream& err);
 int RunPalette(const QStringList& args, std::ostream& out, std::ostream& err);
+int RunGamut(const QStringList& args, std::ostream& out, std::ostream& err);
+
+// The target named by an option (a built-in name or an ICC profile's path);
+// null with the complaint written and the exit code in code.
+class GamutTarget;
+struct Arguments;
+std::shared_ptr<const GamutTarget> TargetOption(const Arguments& a, const char* name, std::ostream& err, int& code);

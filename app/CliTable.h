@@ -36,6 +36,8 @@ inline constexpr CliOption CliOptions[] = {
     {"--difference", "", ""},
     {"--colours", "-k", "K"},
     {"--format", "", "gpl|css|json|csv"},
+    {"--target", "", "T"},
+    {"--outside", "", "T"},
 };
 
 struct CliCommand {
@@ -64,16 +66,17 @@ inline constexpr CliCommand CliCommands[] = {
      "      With --space hsv, lab (CIELAB) or oklab the grid cuts that colour\n"
      "      space instead of the RGB cube (--space rgb, the default), and the\n"
      "      columns are named after its axes: cell,h,s,v,... or cell,l,a,b,...\n"},
-    {"mask", 1, "--cell --colour --resolution --space --output",
-     "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB) ... [--resolution N]\n"
-     "                   [--space S] -o MASK.png\n",
+    {"mask", 1, "--cell --colour --outside --resolution --space --output",
+     "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB | --outside T) ...\n"
+     "                   [--resolution N] [--space S] -o MASK.png\n",
      "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
      "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
      "      black elsewhere. The cells are the numbers of the grid's cell column\n"
      "      in the same colour space (--space); --colour names the cell that\n"
      "      holds a colour of the photo (its values in the file, as the main\n"
      "      window's readout gives them), as a click on that pixel marks it.\n"
-     "      Both may come more than once.\n"},
+     "      Both may come more than once. With --outside T the pixels outside\n"
+     "      the gamut of T (as gamut judges them) are white too.\n"},
     {"cells", 1, "--resolution --space --region --top",
      "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
      "                    [--top K]\n",
@@ -85,6 +88,20 @@ inline constexpr CliCommand CliCommands[] = {
      "      each axis the cell holds, pixels the raw count, share its percentage\n"
      "      of the pixels counted and running the sum of shares down to it, both\n"
      "      with four decimals. --top K prints only the first K rows.\n"},
+    {"gamut", 1, "--target --region",
+     "  kelvaro-cli gamut PHOTO --target T [--region X,Y,W,H]\n",
+     "      Judges every pixel's real colour (through the photo's profile) against\n"
+     "      the gamut of T: srgb, display-p3, adobe-rgb, rec2020 or the path of\n"
+     "      an ICC profile (RGB or CMYK), converted relative colorimetric. A\n"
+     "      pixel is outside where a channel of T's linear RGB lies below\n"
+     "      -1/2048 or above 1 + 1/2048 (for a CMYK or table profile: where\n"
+     "      LittleCMS's gamut check says so). Prints CSV: the header\n"
+     "      target,pixels,outside,share_outside,mean_deltaE00,max_deltaE00 and\n"
+     "      one row: T's name, the pixels judged, those outside, their share in\n"
+     "      percent, and the mean and largest CIEDE2000 distance between such a\n"
+     "      pixel's colour and what T reproduces of it (clipped), each with two\n"
+     "      decimals (mean 0.00 when no pixel is outside). With --region only\n"
+     "      the W x H pixels from column X, row Y are judged.\n"},
     {"render", 1, "--output --resolution --space --scale --cubes --size --rotation --fit --frame --legend --background --compare --difference",
      "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S]\n"
      "                     [--cubes] [--size WxH] [--rotation X,Y,Z] [--fit] [--frame]\n"

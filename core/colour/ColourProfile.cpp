@@ -8,51 +8,15 @@
 #include <lcms2.h>
 
 #include "Threads.h"
+#include "WhiteAdaptation.h"
 
 namespace {
-
-// LittleCMS's XYZ is relative to D50; the colour spaces take D65. Bradford's
-// adaptation between the two whites, made from its cone matrix.
-struct Adaptation {
-    double m[3][3];
-    Adaptation() {
-        const double cone[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
-        const double inverse[3][3] = {{0.9869929, -0.1470543, 0.1599627},
-                                      {0.4323053, 0.5183603, 0.0492912},
-                                      {-0.0085287, 0.0400428, 0.9684867}};
-        const cmsCIEXYZ* d50 = cmsD50_XYZ();
-        const double from[3] = {d50->X, d50->Y, d50->Z}, to[3] = {0.95047, 1.0, 1.08883};
-        double scale[3];
-        for (int i = 0; i < 3; ++i) {
-            double a = 0, b = 0;
-            for (int k = 0; k < 3; ++k)
-                a += cone[i][k] * to[k], b += cone[i][k] * from[k];
-            scale[i] = a / b;
-        }
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                m[i][j] = 0;
-                for (int k = 0; k < 3; ++k)
-                    m[i][j] += inverse[i][k] * scale[k] * cone[k][j];
-            }
-    }
-    void Apply(double* xyz) const {
-        const double x = xyz[0], y = xyz[1], z = xyz[2];
-        for (int i = 0; i < 3; ++i)
-            xyz[i] = m[i][0] * x + m[i][1] * y + m[i][2] * z;
-    }
-};
-
-const Adaptation& ToD65() {
-    static const Adaptation adaptation;
-    return adaptation;
-}
 
 // X, Y, Z (D65) of count colours given as 8-bit red, green, blue triples.
 void Transform(void* toXyz, const std::uint8_t* rgb, int count, double* xyz) {
     cmsDoTransform(static_cast<cmsHTRANSFORM>(toXyz), rgb, xyz, cmsUInt32Number(count));
     for (int i = 0; i < count; ++i)
-        ToD65().Apply(xyz + 3 * i);
+        whites::Apply(whites::Whites().toD65, xyz + 3 * i);
 }
 
 // A few hundred colours spread over the cube, to compare profiles by.

@@ -17,9 +17,10 @@ void Describe(cmsHPROFILE p, const QString& description) {
 }
 
 // A profile of the class and colours given whose AToB0 is a lookup of
-// points a side into CIELAB, filled by the sampler.
+// points a side into CIELAB, filled by the sampler; and a BToA0 back, where
+// a backward sampler is given.
 QByteArray TableProfile(cmsColorSpaceSignature space, int channels, int points, cmsSAMPLER16 sampler, void* cargo,
-                        const QString& description) {
+                        const QString& description, cmsSAMPLER16 backward = nullptr) {
     cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(p, 4.3);
     cmsSetDeviceClass(p, channels == 4 ? cmsSigOutputClass : cmsSigInputClass);
@@ -35,9 +36,31 @@ QByteArray TableProfile(cmsColorSpaceSignature space, int channels, int points, 
     cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(p, cmsSigAToB0Tag, lut);
     cmsPipelineFree(lut);
+    if (backward) {
+        // From CIELAB back to the device: what makes it a printer's.
+        cmsPipeline* back = cmsPipelineAlloc(nullptr, 3, cmsUInt32Number(channels));
+        cmsStage* inverse = cmsStageAllocCLut16bit(nullptr, 33, 3, cmsUInt32Number(channels), nullptr);
+        cmsStageSampleCLut16bit(inverse, backward, cargo, 0);
+        cmsPipelineInsertStage(back, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsPipelineInsertStage(back, cmsAT_END, inverse);
+        cmsPipelineInsertStage(back, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(channels), nullptr));
+        cmsWriteTag(p, cmsSigBToA0Tag, back);
+        cmsPipelineFree(back);
+    }
     cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     Describe(p, description);
     return Saved(p);
+}
+
+// Linear sRGB through sRGB's matrix (D50, as the connection space wants it)
+// into CIELAB, encoded.
+void EncodeLinearSrgb(const double rgb[3], cmsUInt16Number out[3]) {
+    const cmsCIEXYZ xyz{0.4360747 * rgb[0] + 0.3850649 * rgb[1] + 0.1430804 * rgb[2],
+                        0.2225045 * rgb[0] + 0.7168786 * rgb[1] + 0.0606169 * rgb[2],
+                        0.0139322 * rgb[0] + 0.0971045 * rgb[1] + 0.7141733 * rgb[2]};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+    cmsFloat2LabEncoded(out, &lab);
 }
 
 }  // namespace
@@ -90,16 +113,44 @@ QByteArray Cmyk(const QString& description) {
                 return std::pow((1 - dot(own)) * (1 - 0.3 * dot(other1)) * (1 - 0.2 * dot(other2)) * (1 - 0.95 * dot(k)), 2.2);
             };
             const double rgb[3] = {light(c, m, y), light(m, y, c), light(y, c, m)};
-            // sRGB's matrix (D50, as the connection space wants it), then CIELAB.
-            const cmsCIEXYZ xyz{0.4360747 * rgb[0] + 0.3850649 * rgb[1] + 0.1430804 * rgb[2],
-                                0.2225045 * rgb[0] + 0.7168786 * rgb[1] + 0.0606169 * rgb[2],
-                                0.0139322 * rgb[0] + 0.0971045 * rgb[1] + 0.7141733 * rgb[2]};
-            cmsCIELab lab;
-            cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-            cmsFloat2LabEncoded(out, &lab);
+            EncodeLinearSrgb(rgb, out);
             return 1;
         },
         nullptr, description);
+}
+
+// A printer's CMYK profile both ways: each ink takes its channel's light
+// from a paper that reflects 90% down to 6% under full ink (black: all
+// three); its gamut is a cube within sRGB's.
+QByteArray PrinterCmyk(const QString& description) {
+    constexpr double Dark = 0.06, Span = 0.84;
+    return TableProfile(
+        cmsSigCmykData, 4, 9,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            const double k = in[3] / 65535.0;
+            double rgb[3];
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = Dark + Span * std::pow((1 - in[i] / 65535.0) * (1 - k), 2.2);
+            EncodeLinearSrgb(rgb, out);
+            return 1;
+        },
+        nullptr, description,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            cmsCIELab lab;
+            cmsLabEncoded2Float(&lab, in);
+            cmsCIEXYZ xyz;
+            cmsLab2XYZ(cmsD50_XYZ(), &xyz, &lab);
+            // The inverse of sRGB's matrix (D50).
+            const double rgb[3] = {3.1338561 * xyz.X - 1.6168667 * xyz.Y - 0.4906146 * xyz.Z,
+                                   -0.9787684 * xyz.X + 1.9161415 * xyz.Y + 0.0334540 * xyz.Z,
+                                   0.0719453 * xyz.X - 0.2289914 * xyz.Y + 1.4052427 * xyz.Z};
+            for (int i = 0; i < 3; ++i) {
+                const double v = std::pow(std::clamp((rgb[i] - Dark) / Span, 0.0, 1.0), 1 / 2.2);
+                out[i] = cmsUInt16Number(std::lround((1 - v) * 65535));
+            }
+            out[3] = 0;
+            return 1;
+        });
 }
 
 }  // namespace iccfiles

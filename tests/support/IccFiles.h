@@ -17,4 +17,8 @@ QByteArray Grey(double gamma, const QString& description);
 // is not quite black.
 QByteArray Cmyk(const QString& description);
 
+// A printer's CMYK profile with tables both ways (AToB0 and BToA0), of a
+// gamut well within sRGB's.
+QByteArray PrinterCmyk(const QString& description);
+
 }  // namespace iccfiles
