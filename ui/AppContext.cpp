@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Unit1.h"
+#include "gamut/GamutMenu.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -85,6 +86,7 @@ void AppContext::Wire() {
     };
     Actions.MainFrame = [f1] { return f1->frameGeometry(); };
     Actions.SlideShowInterval = [f1](int ms) { f1->Timer2->SetInterval(ms); };
+    Gamut = new GamutMenu(*this, f1->ViewMenu, f4->GamutLabel, f1);
 
     // The study's messages come from the 3D window it rebuilds; its long
     // work shows the wait cursor and says what it does.

@@ -8,6 +8,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class GamutMenu;
 
 // The program: its five windows on what they share, each tied to what the
 // others ask of the program.
@@ -21,6 +22,8 @@ struct AppContext : ProgramContext {
     TForm4* Form4 = nullptr;
     TForm5* Form5 = nullptr;
     TForm6* Form6 = nullptr;
+    // View > Gamut and its warning, in the main window's View menu.
+    GamutMenu* Gamut = nullptr;
 
     // Creates the five windows in their order, Form1, Form3, Form4, Form5,
     // Form6, and ties what each asks of the program to the one that does it.

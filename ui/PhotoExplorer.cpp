@@ -36,6 +36,7 @@ PhotoExplorer::PhotoExplorer(ProgramContext& app, ImageViewer* viewer, QLabel* s
     Study* study = &app_.study;
     auto show = [this] { RunGuarded(app_.dialogs, viewer_, [this] { Show(); }); };
     connect(study, &Study::MarksChanged, this, show);
+    connect(study, &Study::GamutChanged, this, show);
     connect(study, &Study::RegionChanged, this, [this, show](Side side) {
         if (side == side_)
             show();
@@ -88,17 +89,22 @@ void PhotoExplorer::Show() {
     const PhotoRegion& region = photo.Region;
     viewer_->SetOutline(region.IsEmpty() ? QRect() : QRect(region.X, region.Y, region.Width, region.Height));
     const bool anyMarked = !photo.Marks.Empty();
-    if (anyMarked && !viewer_->Bitmap().isNull()) {
-        // Painted at the size it is shown, whenever that changes, from the photo and marks as they are then.
+    const bool warned = app_.study.GamutWarning() && app_.study.Gamut();
+    if ((anyMarked || warned) && !viewer_->Bitmap().isNull()) {
+        // Painted at the size it is shown, whenever that changes, from the
+        // photo, marks and gamut as they are then.
         viewer_->SetShownInstead([this](QSize size, QRect source) {
             const StudiedPhoto& photo = app_.study.Photo(side_);
             const BusyCursor busy;
             QImage painted(size, QImage::Format_ARGB32);
             const PixelView shown = ViewOf(viewer_->Shown());
+            const auto verdict = app_.study.GamutWarning() ? app_.study.Verdict(side_) : nullptr;
+            const OutsideWarning warning{verdict.get(), OutsideWarning().colour, photo.Marks.Empty()};
             if (!painted.isNull())
                 PaintMarkedView(ViewOf(viewer_->Bitmap()), {source.x(), source.y(), source.width(), source.height()},
                                 photo.Region.IsEmpty() ? nullptr : &photo.Region, photo.Marks, Dimmed, size.width(),
-                                size.height(), painted.bits(), painted.bytesPerLine(), &shown);
+                                size.height(), painted.bits(), painted.bytesPerLine(), &shown,
+                                verdict ? &warning : nullptr);
             return painted;
         });
     } else if (viewer_->ShowsInstead()) {

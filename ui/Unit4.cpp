@@ -32,6 +32,12 @@ TForm4::TForm4(ProgramContext& app) : Scene(app.study.Scene()), app_(app) {
     LikenessLabel->setMinimumHeight(StatusBar1->minimumHeight());
     form4Layout->addWidget(LikenessLabel);
     LikenessLabel->hide();
+    // What lies outside the gamut chosen, a line of its own while there is one.
+    GamutLabel = new ElidedLabel(this);
+    GamutLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    GamutLabel->setMinimumHeight(StatusBar1->minimumHeight());
+    form4Layout->addWidget(GamutLabel);
+    GamutLabel->hide();
 
     TrackBar1->setMin(float(-ShiftLimit));
     TrackBar1->setMax(float(ShiftLimit));

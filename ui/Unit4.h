@@ -37,6 +37,7 @@ public:
     ViewCommands* Commands;
     // How alike the two photos of a comparison are; hidden without one.
     QLabel* LikenessLabel;
+    QLabel* GamutLabel;
 
     void Action1Execute();  // the full rebuild
     void UpdateStatusBarExecute();

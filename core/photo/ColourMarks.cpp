@@ -6,6 +6,7 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "GamutVerdict.h"
 #include "PhotoMarks.h"
 #include "PictureScale.h"
 
@@ -129,26 +130,37 @@ MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::i
 
 void PaintMarkedView(const PixelView& photo, const PhotoRegion& source, const PhotoRegion* region,
                      const ColourMarks& marks, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const PixelView* shown) {
+                     std::ptrdiff_t outBytesPerLine, const PixelView* shown, const OutsideWarning* warning) {
     if (!photo.hasPixels() || !source.FitsIn(photo.width, photo.height))
         return;
     const PixelView& colours = shown && shown->hasPixels() ? *shown : photo;
     const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
+    const bool everyKept = warning && warning->everyKept;
+    const GamutVerdict* verdict = warning ? warning->verdict : nullptr;
     // Columns and rows of the source, in the photo.
     const std::int32_t x0 = std::max(inside.X, source.X), x1 = std::min(inside.X + inside.Width, source.X + source.Width);
     BoxScale(source.Width, source.Height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
         const std::int32_t py = source.Y + y;
         const Argb* pixels = photo.row(py);
         const Argb* drawn = colours.row(py);
+        // Beyond the region: dim, or as drawn where every pixel is kept.
+        auto beyond = [&](std::int32_t from, std::int32_t to) {
+            if (everyKept)
+                std::copy(drawn + source.X + from, drawn + source.X + to, row.begin() + from);
+            else
+                std::fill(row.begin() + from, row.begin() + to, dim);
+        };
         if (py < inside.Y || py >= inside.Y + inside.Height || x1 <= x0) {
-            std::fill(row.begin(), row.end(), dim);
+            beyond(0, source.Width);
             return row.data();
         }
         Argb* to = row.data();
-        std::fill(to, to + (x0 - source.X), dim);
+        beyond(0, x0 - source.X);
         for (std::int32_t x = x0; x < x1; ++x)
-            to[x - source.X] = marks.Has(pixels[x]) ? drawn[x] : dim;
-        std::fill(to + (x1 - source.X), to + source.Width, dim);
+            to[x - source.X] = !everyKept && !marks.Has(pixels[x])       ? dim
+                               : verdict && verdict->Outside(pixels[x]) ? warning->colour
+                                                                        : drawn[x];
+        beyond(x1 - source.X, source.Width);
         return row.data();
     });
 }

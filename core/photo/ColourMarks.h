@@ -4,6 +4,8 @@
 
 #include "PixelView.h"
 
+class GamutVerdict;
+
 struct PhotoRegion;
 
 // The colours a user marked: the colours of the cells picked in the 3D
@@ -54,6 +56,16 @@ MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::i
 // where shown gives the photo's pixels as drawn), every other pixel becomes
 // dim; each pixel of out is the mean of the pixels it covers (or the one
 // under it, where out is larger), so nothing of the full-size picture is made.
+// With a warning, a pixel inside the region that keeps its colour and that
+// the verdict puts outside a gamut is painted in the warning's colour; where
+// the warning keeps every pixel (no marks shown) nothing is dim, and the
+// pixels beyond the region keep their colours.
+struct OutsideWarning {
+    const GamutVerdict* verdict = nullptr;
+    Argb colour = 0xFF808080u;
+    bool everyKept = false;
+};
 void PaintMarkedView(const PixelView& photo, const PhotoRegion& source, const PhotoRegion* region,
                      const ColourMarks& marks, Argb dim, std::int32_t width, std::int32_t height, std::uint8_t* out,
-                     std::ptrdiff_t outBytesPerLine, const PixelView* shown = nullptr);
+                     std::ptrdiff_t outBytesPerLine, const PixelView* shown = nullptr,
+                     const OutsideWarning* warning = nullptr);

@@ -46,6 +46,8 @@ void Study::OpenA(const QString& path, QImage pixels, QImage shown, std::shared_
     a_.Pixels = std::move(pixels);
     a_.Shown = std::move(shown);
     a_.Profile = std::move(profile);
+    if (gamutId_ == QLatin1String("photo"))
+        SetGamut(gamutId_);
     emit PhotoOpened();
     aheadPause_.start();
 }

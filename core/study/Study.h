@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "ColourProfile.h"
 #include "CompareScene.h"
 #include "Comparison.h"
+#include "GamutVerdict.h"
 #include "Palette.h"
 #include "PhotoMarks.h"
 #include "SceneBuild.h"
@@ -153,6 +155,23 @@ public:
     // The cell the grid puts a colour of a photo's in.
     std::int32_t CellOf(Side side, Argb colour) const;
 
+    // The gamut the photos are judged against (StudyGamut.cpp): id "" for
+    // none, a built-in's ("srgb"), "photo" for photo A's own profile (it
+    // follows each new photo; none for one without a profile), or an ICC
+    // file's path with the target read from it.
+    void SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile = nullptr);
+    const QString& GamutId() const { return gamutId_; }
+    const std::shared_ptr<const GamutTarget>& Gamut() const { return gamut_; }
+    // The pixels outside it shown in a warning colour.
+    void SetGamutWarning(bool on);
+    bool GamutWarning() const { return gamutWarning_; }
+    // The verdict on a photo's colours, judged once for each photo and
+    // target; null without a target or a photo.
+    std::shared_ptr<const GamutVerdict> Verdict(Side side) const;
+    // "Outside sRGB: 12.34% of the pixels, ΔE00 mean 3.21, max 14.50", of
+    // photo A or its region; empty without a target.
+    QString GamutText() const;
+
 signals:
     // Long work begins (what it does) and ends, for a window to tell of it.
     void WorkStarted(const QString& what);
@@ -165,6 +184,8 @@ signals:
     void RegionChanged(Side side);
     // The marks, or the cells that hold them, changed.
     void MarksChanged();
+    // The gamut, or whether its warning shows, changed.
+    void GamutChanged();
 
 private:
     void RebuildOnce();
@@ -199,4 +220,9 @@ private:
     bool sceneReady_ = false;
     bool rebuilding_ = false;
     QTimer aheadPause_;
+    QString gamutId_;
+    std::shared_ptr<const GamutTarget> gamut_;
+    bool gamutWarning_ = false;
+    // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
+    mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
 };

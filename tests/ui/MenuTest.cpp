@@ -74,9 +74,11 @@ private slots:
               "Browse every photo format=Ctrl+Shift+A", "Zoom in=Ctrl++", "Zoom out=Ctrl+-",
               "Actual pixels=Ctrl+Alt+1", "Fit photo=Ctrl+Alt+0", "Cells=Ctrl+T",
               "Compare with...=Ctrl+Shift+O", "End comparison=Ctrl+Shift+W", "A and B=Ctrl+Alt+A",
-              "Difference=Ctrl+Alt+D", "Main colours=Ctrl+M"})
+              "Difference=Ctrl+Alt+D", "Main colours=Ctrl+M", "None=", "sRGB=", "Display P3=",
+              "Adobe RGB (1998)=", "Rec. 2020=", "The photo's profile=", "Profile from file...=",
+              "Gamut warning=Ctrl+Shift+G"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 63);
+        QCOMPARE(seen.size(), 71);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

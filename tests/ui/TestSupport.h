@@ -44,6 +44,12 @@ public:
         filter = nextSaveFilter;
         return true;
     }
+    bool OpenProfile(QWidget*, QString& fileName) override {
+        if (nextProfile.isEmpty())
+            return false;
+        fileName = nextProfile;
+        return true;
+    }
     bool Confirm(QWidget*, const QString& text) override {
         questions.append(text);
         return nextConfirm;
@@ -60,6 +66,7 @@ public:
     QStringList errors;
     QString nextOpen;  // empty: the user cancels
     QString nextSave;  // empty: the user cancels
+    QString nextProfile;  // empty: the user cancels
     int nextSaveFilter = 0;
     QStringList saveFilters;
     QString saveSuggested;  // the name the save dialog started with

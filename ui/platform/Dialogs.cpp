@@ -36,6 +36,16 @@ bool QtDialogs::OpenFile(QWidget* parent, QString& fileName) {
     return true;
 }
 
+bool QtDialogs::OpenProfile(QWidget* parent, QString& fileName) {
+    QFileDialog dialog(parent, QStringLiteral("Profile from file"), fileName,
+                       QStringLiteral("ICC profiles (*.icc *.icm *.ICC *.ICM);;All files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    return true;
+}
+
 void QtDialogs::ShellOpen(const QString& fileOrAddress) {
     if (fileOrAddress.contains(QLatin1String("://")))
         ShellOpenUrl(fileOrAddress);

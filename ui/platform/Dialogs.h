@@ -26,6 +26,11 @@ public:
         (void)parent, (void)title, (void)filters, (void)ending, (void)fileName, (void)filter;
         return false;
     }
+    // The file-open dialog for an ICC profile; false when cancelled.
+    virtual bool OpenProfile(QWidget* parent, QString& fileName) {
+        (void)parent, (void)fileName;
+        return false;
+    }
     // A question answered Yes or No; false for No.
     virtual bool Confirm(QWidget* parent, const QString& text) {
         (void)parent, (void)text;
@@ -47,6 +52,7 @@ public:
     void ShellOpen(const QString& fileOrAddress) override;
     bool SaveFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& ending,
                   QString& fileName, int& filter) override;
+    bool OpenProfile(QWidget* parent, QString& fileName) override;
     bool Confirm(QWidget* parent, const QString& text) override;
     bool ChooseGrey(QWidget* parent, int& level) override;
 };

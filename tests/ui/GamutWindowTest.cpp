@@ -1,0 +1,133 @@
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include "AppContext.h"
+#include "IccFiles.h"
+#include "ImageViewer.h"
+#include "PhotoFiles.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "gamut/GamutMenu.h"
+
+using namespace testsupport;
+
+class GamutWindowTest : public ProgramTest {
+    Q_OBJECT
+
+    QAction* Item(const QString& text) const {
+        for (QAction* item : app->Gamut->Targets->actions())
+            if (item->text() == text)
+                return item;
+        return nullptr;
+    }
+
+    // The colour on the screen at a fraction of the photo's width, half way down.
+    QRgb OnScreen(double across) const {
+        ImageViewer* viewer = app->Form1->ImageViewer1;
+        QTest::qWait(20);
+        const QRect fitted = viewer->FittedRect();
+        const QImage screen = viewer->grab().toImage();
+        return screen.pixel(fitted.left() + int(fitted.width() * across), fitted.center().y()) | 0xFF000000u;
+    }
+
+    // 40 x 30 pixels in Display P3 (its iCCP chunk): P3's red in the left
+    // quarter (outside sRGB), a blue inside every target in the rest.
+    QString P3Photo() {
+        QFile icc(QStringLiteral(KELVARO_TEST_DATA "/formats/display-p3.icc"));
+        if (!icc.open(QIODevice::ReadOnly))
+            return QString();
+        QImage photo(40, 30, QImage::Format_ARGB32);
+        photo.fill(0xFF4060A0u);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 10; ++x)
+                photo.setPixel(x, y, 0xFFFF0000u);
+        const QString path = dir->filePath(QStringLiteral("p3.png"));
+        const QByteArray iccp = QByteArray("Display P3", 11) + '\0' + photofiles::Deflated(icc.readAll());
+        photofiles::Write(path, photofiles::WithPngChunks(photofiles::Encode(photo, "png"),
+                                                          photofiles::PngChunk("iCCP", iccp)));
+        return path;
+    }
+
+private slots:
+    void init() {
+        StartProgram();
+        app->Form1->show();
+    }
+    void cleanup() { StopProgram(); }
+
+    // A target chosen: the 3D window's line tells what of the photo (or its
+    // region) lies outside; the warning paints those pixels grey, only
+    // within the region; None takes both away.
+    void aTargetsFiguresAndWarning() {
+        QLabel* line = app->Form4->GamutLabel;
+        QVERIFY(line->isHidden());
+        QVERIFY(!app->Gamut->WarningItem->isChecked());
+        QVERIFY(Item(QStringLiteral("None"))->isChecked());
+        QVERIFY(!app->Gamut->PhotoProfileItem->isEnabled());
+        program->Open(P3Photo());
+        QVERIFY(app->study.SceneReady());
+        QVERIFY(app->Gamut->PhotoProfileItem->isEnabled());
+        const QRgb red = OnScreen(0.125), blue = OnScreen(0.75);
+
+        Item(QStringLiteral("sRGB"))->trigger();
+        const double deltaE = app->study.Verdict(Side::A)->DeltaE(0xFFFF0000u);
+        QVERIFY(deltaE > 6.7 && deltaE < 6.9);
+        const QString figures = QString::number(deltaE, 'f', 2);
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(),
+                 QStringLiteral("Outside sRGB: 25.00% of the pixels, ΔE00 mean %1, max %1").arg(figures));
+        QCOMPARE(OnScreen(0.125), red);  // no warning yet
+
+        app->Gamut->WarningItem->trigger();
+        QVERIFY(app->study.GamutWarning());
+        QCOMPARE(OnScreen(0.125), 0xFF808080u);
+        QCOMPARE(OnScreen(0.75), blue);
+        SaveScreenshot(app->Form1->grab().toImage(), QStringLiteral("gamut-warning"));
+
+        // A region of the blue alone: nothing outside, and the red beyond it as it was.
+        app->study.SetRegion(Side::A, PhotoRegion{20, 0, 20, 30});
+        QCOMPARE(line->text(), QStringLiteral("Outside sRGB: 0.00% of the pixels, ΔE00 mean 0.00, max 0.00"));
+        QCOMPARE(OnScreen(0.125), red);
+        app->study.WholePhoto(Side::A);
+
+        Item(QStringLiteral("The photo's profile"))->trigger();
+        QCOMPARE(line->text(),
+                 QStringLiteral("Outside Display P3: 0.00% of the pixels, ΔE00 mean 0.00, max 0.00"));
+        QCOMPARE(OnScreen(0.125), red);
+
+        Item(QStringLiteral("None"))->trigger();
+        QVERIFY(line->isHidden());
+        QCOMPARE(OnScreen(0.125), red);
+    }
+
+    // Profile from file: a printer's profile names the target; a file that
+    // is no profile is refused by name and the choice before stays.
+    void aProfileFromAFile() {
+        program->Open(P3Photo());
+        QVERIFY(app->study.SceneReady());
+        const QString press = dir->filePath(QStringLiteral("press.icc"));
+        QVERIFY(photofiles::Write(press, iccfiles::PrinterCmyk(QStringLiteral("Test press"))));
+        dialogs->nextProfile = press;
+        app->Gamut->FromFileItem->trigger();
+        QVERIFY(app->Gamut->FromFileItem->isChecked());
+        QVERIFY(app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: ")));
+        QVERIFY(!app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: 0.00%")));
+
+        Item(QStringLiteral("Rec. 2020"))->trigger();
+        const QString junk = dir->filePath(QStringLiteral("junk.icc"));
+        QVERIFY(photofiles::Write(junk, QByteArray("not a profile")));
+        dialogs->nextProfile = junk;
+        app->Gamut->FromFileItem->trigger();
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY(dialogs->errors.first().contains(QStringLiteral("junk.icc")));
+        QVERIFY(Item(QStringLiteral("Rec. 2020"))->isChecked());
+        QCOMPARE(app->study.GamutId(), QStringLiteral("rec2020"));
+    }
+};
+
+QTEST_MAIN(GamutWindowTest)
+#include "GamutWindowTest.moc"
