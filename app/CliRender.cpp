@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "CompareScene.h"
+#include "GamutMesh.h"
 #include "Files.h"
 #include "OffscreenRenderer.h"
 #include "SceneBuild.h"
@@ -66,6 +67,13 @@ int RunRender(const QStringList& args, std::ostream& err) {
         if (read != 0)
             return read;
     }
+    std::shared_ptr<const GamutTarget> gamut;
+    if (a.Has("--gamut")) {
+        if (!(gamut = TargetOption(a, "--gamut", err, code)))
+            return code;
+        if (!SpaceDrawsGamut(settings.Space))
+            return BadArguments(err, "--gamut is drawn in the spaces lab and oklab");
+    }
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         ColorGrid grid;
         grid.SetPlaceholder();
@@ -90,6 +98,8 @@ int RunRender(const QStringList& args, std::ostream& err) {
         }
         if (aids.Names)
             scene.Frame = FrameEdges();
+        if (gamut)
+            scene.Gamut = GamutMesh(*gamut, settings.Space);
         OffscreenRenderer renderer;
         QImage picture;
         if (renderer.Initialize(QSize(1, 1)))

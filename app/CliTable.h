@@ -38,6 +38,7 @@ inline constexpr CliOption CliOptions[] = {
     {"--format", "", "gpl|css|json|csv"},
     {"--target", "", "T"},
     {"--outside", "", "T"},
+    {"--gamut", "", "T"},
 };
 
 struct CliCommand {
@@ -102,10 +103,11 @@ inline constexpr CliCommand CliCommands[] = {
      "      pixel's colour and what T reproduces of it (clipped), each with two\n"
      "      decimals (mean 0.00 when no pixel is outside). With --region only\n"
      "      the W x H pixels from column X, row Y are judged.\n"},
-    {"render", 1, "--output --resolution --space --scale --cubes --size --rotation --fit --frame --legend --background --compare --difference",
+    {"render", 1, "--output --resolution --space --scale --cubes --size --rotation --fit --frame --legend --background --compare --difference --gamut",
      "  kelvaro-cli render PHOTO -o OUT.png [--resolution N] [--space S] [--scale S]\n"
      "                     [--cubes] [--size WxH] [--rotation X,Y,Z] [--fit] [--frame]\n"
-     "                     [--legend] [--background GREY|none] [--compare B [--difference]]\n",
+     "                     [--legend] [--background GREY|none] [--compare B [--difference]]\n"
+     "                     [--gamut T]\n",
      "      Draws the 3D colour distribution of PHOTO as the 3D window does and\n"
      "      saves it as a PNG: spheres (or cubes with --cubes) at resolution N\n"
      "      (default 50), shape scale S from 0 to 100 (default 50), an image of\n"
@@ -124,7 +126,10 @@ inline constexpr CliCommand CliCommands[] = {
      "      With --compare B it draws PHOTO (A) against B as View > Comparison\n"
      "      does: \"A and B\", each cell solid at A's share and outlined at B's,\n"
      "      or with --difference each sized by the difference of the shares,\n"
-     "      solid where A has more and outlined where B has more.\n"},
+     "      solid where A has more and outlined where B has more.\n"
+     "      With --gamut T (a target as gamut takes it: an RGB one) and --space\n"
+     "      lab or oklab it draws the outline of T's gamut over the shapes, as\n"
+     "      View > Gamut does: the six faces of its RGB cube as a grid of lines.\n"},
     {"compare", 2, "--resolution --space --region-a --region-b",
      "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
      "                      [--region-b X,Y,W,H]\n",

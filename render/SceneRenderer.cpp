@@ -239,16 +239,7 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
         glDrawArrays(GL_LINES, 0, 2);
     }
 
-    if (!scene.Frame.Ends.empty()) {
-        static_assert(sizeof(Vec3f) == 3 * sizeof(float), "the ends go to OpenGL as they are");
-        glBindVertexArray(frameVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, frameBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.Frame.Ends.size() * sizeof(Vec3f)), scene.Frame.Ends.data(),
-                     GL_STREAM_DRAW);
-        flatProgram_->Set("uColor", Rgb(scene.Frame.Color));
-        flatProgram_->Set("uModelView", node);
-        glDrawArrays(GL_LINES, 0, GLsizei(scene.Frame.Ends.size()));
-    }
+    DrawLines(scene.Frame, node);
 
     if (sphereCount_ > 0) {
         sphereProgram_->Bind();
@@ -267,8 +258,29 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
         glBindVertexArray(cubeVao_);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 36, cubeCount_);
     }
+    if (!scene.Gamut.empty()) {
+        // In front of the shapes, whatever lies nearer.
+        flatProgram_->Bind();
+        flatProgram_->Set("uProjection", projection);
+        glDisable(GL_DEPTH_TEST);
+        for (const LineSet& lines : scene.Gamut)
+            DrawLines(lines, node);
+        glEnable(GL_DEPTH_TEST);
+    }
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void SceneRenderer::DrawLines(const LineSet& lines, const QMatrix4x4& node) {
+    if (lines.Ends.empty())
+        return;
+    static_assert(sizeof(Vec3f) == 3 * sizeof(float), "the ends go to OpenGL as they are");
+    glBindVertexArray(frameVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, frameBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.Ends.size() * sizeof(Vec3f)), lines.Ends.data(), GL_STREAM_DRAW);
+    flatProgram_->Set("uColor", Rgb(lines.Color));
+    flatProgram_->Set("uModelView", node);
+    glDrawArrays(GL_LINES, 0, GLsizei(lines.Ends.size()));
 }
 
 bool SceneRenderer::Drawable(QSize pixelSize) {

@@ -60,6 +60,8 @@ private:
     void Upload(const SceneModel& scene);
     std::unique_ptr<GlProgram> Build(const char* vertex, const char* fragment, bool lit);
     void SetLights(GlProgram& program, const SceneModel& scene, const QMatrix4x4& view);
+    // Line pieces of one colour, with the flat program bound.
+    void DrawLines(const LineSet& lines, const QMatrix4x4& node);
     // False with the reason in error() when this OpenGL cannot draw that size.
     bool Drawable(QSize pixelSize);
     // A picture in memory that is quick to fill; null, with the reason in error().

@@ -99,7 +99,8 @@ void PhotoExplorer::Show() {
             QImage painted(size, QImage::Format_ARGB32);
             const PixelView shown = ViewOf(viewer_->Shown());
             const auto verdict = app_.study.GamutWarning() ? app_.study.Verdict(side_) : nullptr;
-            const OutsideWarning warning{verdict.get(), OutsideWarning().colour, photo.Marks.Empty()};
+            const OutsideWarning warning{verdict ? verdict->OutsideSet() : nullptr, OutsideWarning().colour,
+                                         photo.Marks.Empty()};
             if (!painted.isNull())
                 PaintMarkedView(ViewOf(viewer_->Bitmap()), {source.x(), source.y(), source.width(), source.height()},
                                 photo.Region.IsEmpty() ? nullptr : &photo.Region, photo.Marks, Dimmed, size.width(),

@@ -32,6 +32,8 @@ public:
         return outside_[c >> 6] >> (c & 63) & 1;
     }
     double DeltaE(Argb colour) const;
+    // The colours outside, a bit each (colour >> 6, bit colour & 63).
+    const std::uint64_t* OutsideSet() const { return outside_.data(); }
     // The figures of the pixels of a view of the photo, on both cores.
     GamutFigures Figures(const PixelView& view) const;
     // Sets the bytes of rows out (the view's size) to 255 where its pixel is outside.

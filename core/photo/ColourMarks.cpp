@@ -6,7 +6,6 @@
 
 #include "ColorCount.h"
 #include "ColorGrid.h"
-#include "GamutVerdict.h"
 #include "PhotoMarks.h"
 #include "PictureScale.h"
 
@@ -136,7 +135,11 @@ void PaintMarkedView(const PixelView& photo, const PhotoRegion& source, const Ph
     const PixelView& colours = shown && shown->hasPixels() ? *shown : photo;
     const PhotoRegion inside = region ? *region : PhotoRegion{0, 0, photo.width, photo.height};
     const bool everyKept = warning && warning->everyKept;
-    const GamutVerdict* verdict = warning ? warning->verdict : nullptr;
+    const std::uint64_t* outside = warning ? warning->outside : nullptr;
+    auto isOutside = [outside](Argb c) {
+        const std::uint32_t v = c & 0xFFFFFFu;
+        return outside[v >> 6] >> (v & 63) & 1;
+    };
     // Columns and rows of the source, in the photo.
     const std::int32_t x0 = std::max(inside.X, source.X), x1 = std::min(inside.X + inside.Width, source.X + source.Width);
     BoxScale(source.Width, source.Height, width, height, out, outBytesPerLine, [&](std::int32_t y, std::vector<Argb>& row) {
@@ -158,7 +161,7 @@ void PaintMarkedView(const PixelView& photo, const PhotoRegion& source, const Ph
         beyond(0, x0 - source.X);
         for (std::int32_t x = x0; x < x1; ++x)
             to[x - source.X] = !everyKept && !marks.Has(pixels[x])       ? dim
-                               : verdict && verdict->Outside(pixels[x]) ? warning->colour
+                               : outside && isOutside(pixels[x])        ? warning->colour
                                                                         : drawn[x];
         beyond(x1 - source.X, source.Width);
         return row.data();

@@ -4,7 +4,6 @@
 
 #include "PixelView.h"
 
-class GamutVerdict;
 
 struct PhotoRegion;
 
@@ -56,12 +55,13 @@ MarkedCounts CountMarked(const PixelView& view, const ColourMarks& marks, std::i
 // where shown gives the photo's pixels as drawn), every other pixel becomes
 // dim; each pixel of out is the mean of the pixels it covers (or the one
 // under it, where out is larger), so nothing of the full-size picture is made.
-// With a warning, a pixel inside the region that keeps its colour and that
-// the verdict puts outside a gamut is painted in the warning's colour; where
-// the warning keeps every pixel (no marks shown) nothing is dim, and the
-// pixels beyond the region keep their colours.
+// With a warning, a pixel inside the region that keeps its colour and whose
+// colour is in the set outside (a bit a colour, as a gamut's verdict gives
+// them) is painted in the warning's colour; where the warning keeps every
+// pixel (no marks shown) nothing is dim, and the pixels beyond the region
+// keep their colours.
 struct OutsideWarning {
-    const GamutVerdict* verdict = nullptr;
+    const std::uint64_t* outside = nullptr;
     Argb colour = 0xFF808080u;
     bool everyKept = false;
 };

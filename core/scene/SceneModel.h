@@ -98,6 +98,8 @@ public:
     std::vector<AxisCylinder> SpaceAxes;
     // The box's edges, when the view shows its frame: one draw for all.
     LineSet Frame;
+    // The outline of the gamut chosen, drawn over the shapes.
+    std::vector<LineSet> Gamut;
 
     // Wire shapes drawn with the shapes, a set for each purpose. They change
     // on their own, with a revision of their own, so that a new mark does not

@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "Error.h"
+#include "GamutMesh.h"
 #include "ImageView.h"
 #include "PresentColours.h"
 
@@ -143,6 +144,8 @@ void Study::RebuildOnce() {
         b_.Counts = CellCounts();
     }
     builtScale_ = settings.Scale;
+    builtSpace_ = settings.Space;
+    ShowGamutMesh();
     if (!counted && Tell)
         Tell(QStringLiteral("Oops!"));
     // The marks stay, counted in the new grid.
@@ -192,4 +195,28 @@ const std::uint32_t* Study::Lookup(const StudiedPhoto& photo, std::shared_ptr<co
     // The whole photo's colours: its marks show outside its region too.
     keep = CellLookup::For(grid_.Space, grid_.Resolution, photo.Colours(), {ViewOf(photo.Pixels)});
     return keep ? keep->Table() : nullptr;
+}
+
+void Study::SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile) {
+    gamutId_ = id;
+    if (id.isEmpty()) {
+        gamut_ = nullptr;
+    } else if (id == QLatin1String("photo")) {
+        // Only a profile whose colours are not sRGB's is the photo's own.
+        QString why;
+        gamut_ = a_.Profile && a_.Profile->kind() == ColourProfile::Kind::Managed
+                     ? GamutTarget::FromIcc(a_.Profile->Icc(), a_.Profile->Description(), why)
+                     : nullptr;
+    } else if (auto builtIn = GamutTarget::Named(id.toStdString())) {
+        gamut_ = std::move(builtIn);
+    } else {
+        gamut_ = std::move(fromFile);
+    }
+    ShowGamutMesh();
+    emit GamutChanged();
+}
+
+void Study::ShowGamutMesh() {
+    // The space of the scene as built, which a setting changed since does not move.
+    scene_.Gamut = gamut_ ? GamutMesh(*gamut_, builtSpace_) : std::vector<LineSet>();
 }

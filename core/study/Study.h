@@ -201,6 +201,7 @@ private:
     // After a pause in opening: a slide show or a quick step through a
     // folder pays for no pass it will not use.
     void FindColoursAheadOfPhotos();
+    void ShowGamutMesh();
     // The 3D view's outlines about the cells of either photo's marked pixels.
     void MarksMoved();
 
@@ -211,6 +212,7 @@ private:
     SceneModel scene_;
     std::int32_t builtCubes_ = 0;
     double builtScale_ = 50;
+    ColorSpace builtSpace_ = ColorSpace::Rgb;
     Likeness alike_;
     DistinctColours distinct_;
     QString distinctOf_;

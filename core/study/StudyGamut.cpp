@@ -2,24 +2,6 @@
 
 #include "ImageView.h"
 
-void Study::SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile) {
-    gamutId_ = id;
-    if (id.isEmpty()) {
-        gamut_ = nullptr;
-    } else if (id == QLatin1String("photo")) {
-        // Only a profile whose colours are not sRGB's is the photo's own.
-        QString why;
-        gamut_ = a_.Profile && a_.Profile->kind() == ColourProfile::Kind::Managed
-                     ? GamutTarget::FromIcc(a_.Profile->Icc(), a_.Profile->Description(), why)
-                     : nullptr;
-    } else if (auto builtIn = GamutTarget::Named(id.toStdString())) {
-        gamut_ = std::move(builtIn);
-    } else {
-        gamut_ = std::move(fromFile);
-    }
-    emit GamutChanged();
-}
-
 void Study::SetGamutWarning(bool on) {
     gamutWarning_ = on;
     emit GamutChanged();

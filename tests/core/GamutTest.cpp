@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "CliRun.h"
 #include "ColourProfile.h"
+#include "GamutMesh.h"
 #include "GamutVerdict.h"
 #include "IccFiles.h"
 #include "ImageView.h"
@@ -244,4 +246,70 @@ TEST(Gamut, TheMaskOfWhatLiesOutside) {
     ASSERT_EQ(out.size(), QSize(5, 10));
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(qGray(out.pixel(x, 4)), x < 2 ? 255 : 0) << x;
+}
+
+// The outline lies on the surface of the target's cube: each end, taken back
+// from the view's place to CIELAB and through sRGB's published matrix, is an
+// sRGB colour with a channel at 0 or 1; it reaches the corners; RGB, HSV and
+// a printer's profile draw none.
+TEST(Gamut, TheOutlineLiesOnTheTargetsSurface) {
+    const auto srgb = GamutTarget::Named("srgb");
+    const std::vector<LineSet> mesh = GamutMesh(*srgb, ColorSpace::Lab);
+    ASSERT_EQ(mesh.size(), 1u);
+    ASSERT_GT(mesh[0].Ends.size(), 1000u);
+    double lowest = 1e9, highest = -1e9;
+    for (const Vec3f& end : mesh[0].Ends) {
+        // x = a*, y = 128 - 2.56 L*, z = b*
+        const double L = (128 - end.Y) / 2.56, a = end.X, b = end.Z;
+        auto f = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+        const double fy = (L + 16) / 116;
+        const double X = 0.95047 * f(fy + a / 500), Y = f(fy), Z = 1.08883 * f(fy - b / 200);
+        const double rgb[3] = {3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z,
+                               -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                               0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z};
+        double nearestFace = 1;
+        for (const double v : rgb) {
+            EXPECT_GT(v, -1e-3);
+            EXPECT_LT(v, 1 + 1e-3);
+            nearestFace = std::min({nearestFace, std::abs(v), std::abs(v - 1)});
+        }
+        EXPECT_LT(nearestFace, 1e-3) << end.X << " " << end.Y << " " << end.Z;
+        lowest = std::min(lowest, L);
+        highest = std::max(highest, L);
+    }
+    EXPECT_NEAR(lowest, 0, 1e-3);
+    EXPECT_NEAR(highest, 100, 1e-3);
+    EXPECT_FALSE(GamutMesh(*srgb, ColorSpace::Oklab).empty());
+    EXPECT_TRUE(GamutMesh(*srgb, ColorSpace::Rgb).empty());
+    EXPECT_TRUE(GamutMesh(*srgb, ColorSpace::Hsv).empty());
+    QString why;
+    EXPECT_TRUE(GamutMesh(*GamutTarget::FromIcc(iccfiles::PrinterCmyk(QStringLiteral("Press")), QString(), why),
+                          ColorSpace::Lab)
+                    .empty());
+}
+
+// render --gamut draws the outline over the shapes, in lab or oklab only.
+TEST(Gamut, TheToolDrawsTheOutline) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(photofiles::Write(photo, photofiles::Encode(photofiles::Blocks({{0xFF2080C0, 4}, {0xFFC08020, 4}}), "png")));
+    const QString with = dir.filePath(QStringLiteral("with.png")), without = dir.filePath(QStringLiteral("without.png"));
+    const QStringList common = {QStringLiteral("render"), photo, QStringLiteral("--space"), QStringLiteral("lab"),
+                                QStringLiteral("--size"), QStringLiteral("300x200")};
+    ASSERT_EQ(Cli(common + QStringList{QStringLiteral("-o"), without}).exitCode, 0);
+    const CliRun drawn = Cli(common + QStringList{QStringLiteral("-o"), with, QStringLiteral("--gamut"), QStringLiteral("srgb")});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+    auto outlinePixels = [](const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += (picture.pixel(x, y) & 0xFFFFFFu) == 0xE000E0u;
+        return count;
+    };
+    EXPECT_GT(outlinePixels(QImage(with)), 500);
+    EXPECT_EQ(outlinePixels(QImage(without)), 0);
+    EXPECT_EQ(Cli({QStringLiteral("render"), photo, QStringLiteral("-o"), with, QStringLiteral("--gamut"),
+                   QStringLiteral("srgb")})
+                  .exitCode,
+              2);
 }

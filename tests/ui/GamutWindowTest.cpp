@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
+#include "Viewport3D.h"
 #include "gamut/GamutMenu.h"
 
 using namespace testsupport;
@@ -99,8 +100,26 @@ private slots:
                  QStringLiteral("Outside Display P3: 0.00% of the pixels, ΔE00 mean 0.00, max 0.00"));
         QCOMPARE(OnScreen(0.125), red);
 
+        // The outline: none in RGB; in CIELAB over the shapes, as drawn.
+        Item(QStringLiteral("sRGB"))->trigger();
+        QVERIFY(app->study.Scene().Gamut.empty());
+        app->Form1->SpaceLabItem->trigger();
+        QVERIFY(app->study.SceneReady());
+        QCOMPARE(app->study.Scene().Gamut.size(), 1u);
+        QVERIFY(app->study.Scene().Gamut[0].Ends.size() > 1000);
+        app->Form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+        const QImage view = app->Form4->Viewport3D1->grabFramebuffer();
+        int outline = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x)
+                outline += (view.pixel(x, y) & 0xFFFFFFu) == 0xE000E0u;
+        QVERIFY2(outline > 500, qPrintable(QString::number(outline)));
+        SaveScreenshot(app->Form4->grab().toImage(), QStringLiteral("gamut-outline"));
+
         Item(QStringLiteral("None"))->trigger();
         QVERIFY(line->isHidden());
+        QVERIFY(app->study.Scene().Gamut.empty());
         QCOMPARE(OnScreen(0.125), red);
     }
 

@@ -1,0 +1,62 @@
+#include "GamutMesh.h"
+
+#include <cmath>
+
+#include "ColourMath.h"
+
+namespace {
+
+// A place in the scene of a colour given as XYZ (D65): the continuous form
+// of where the shapes of CIELAB and Oklab stand, L upwards, a to the right
+// and b towards the viewer, the box from -128 to 128.
+Vec3f PlaceOf(ColorSpace space, const double xyz[3]) {
+    if (space == ColorSpace::Lab) {
+        const LabColor c = colourmath::LabOfXyz(xyz[0], xyz[1], xyz[2]);
+        return {float(c.a), float(128 - 2.56 * c.L), float(c.b)};
+    }
+    double r, g, b;
+    colourmath::LinearOfXyz(xyz[0], xyz[1], xyz[2], r, g, b);
+    const LabColor c = colourmath::OklabOfLinear<true>(r, g, b);
+    return {float(c.a * 320), float(128 - 256 * c.L), float(c.b * 320)};
+}
+
+}  // namespace
+
+bool SpaceDrawsGamut(ColorSpace space) { return space == ColorSpace::Lab || space == ColorSpace::Oklab; }
+
+std::vector<LineSet> GamutMesh(const GamutTarget& target, ColorSpace space) {
+    // One colour seen on white, on black and on every grey between.
+    std::vector<LineSet> mesh(1);
+    mesh[0].Color = 0xFFE000E0u;
+    double probe[3];
+    if (!SpaceDrawsGamut(space) || !target.CubeXyz(1, 1, 1, probe))
+        return {};
+    // Lines at even steps of the encoded value (as a gamma of 2.2 spaces
+    // them), so that the dark colours are not crowded out; each line in pieces.
+    constexpr int Lines = 6, Pieces = 24;
+    auto linear = [](double v) { return std::pow(v, 2.2); };
+    auto place = [&](int fixedAxis, double fixedValue, double u, double v) {
+        double rgb[3];
+        rgb[fixedAxis] = fixedValue;
+        rgb[(fixedAxis + 1) % 3] = linear(u);
+        rgb[(fixedAxis + 2) % 3] = linear(v);
+        double xyz[3];
+        target.CubeXyz(rgb[0], rgb[1], rgb[2], xyz);
+        return PlaceOf(space, xyz);
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (const double side : {0.0, 1.0})
+            for (int line = 0; line <= Lines; ++line) {
+                const double at = double(line) / Lines;
+                for (int piece = 0; piece < Pieces; ++piece) {
+                    const double from = double(piece) / Pieces, to = double(piece + 1) / Pieces;
+                    // Both directions across the face.
+                    for (const bool across : {false, true}) {
+                        LineSet& dashes = mesh[0];
+                        dashes.Ends.push_back(across ? place(axis, side, at, from) : place(axis, side, from, at));
+                        dashes.Ends.push_back(across ? place(axis, side, at, to) : place(axis, side, to, at));
+                    }
+                }
+            }
+    return mesh;
+}
