@@ -69,6 +69,10 @@ QString ComparedCellText(ColorSpace space, std::int32_t cell, std::int32_t resol
              PercentText(pixelsA, totalA), english.toString(qulonglong(pixelsB)), PercentText(pixelsB, totalB));
 }
 
+QString OutsideCellText(const QString& target, std::uint64_t outside) {
+    return QStringLiteral("   %1 outside %2").arg(outside).arg(target);
+}
+
 QString LikenessText(double intersection, double deltaE) {
     return QStringLiteral("Intersection %1%   \u0394E00 %2")
         .arg(QString::number(intersection, 'f', 2), QString::number(deltaE, 'f', 2));

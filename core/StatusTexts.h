@@ -31,6 +31,9 @@ QString CellInfoText(ColorSpace space, std::int32_t cell, std::int32_t resolutio
 // 310 px 0.02%", each photo's pixels in the cell and their share of its total.
 QString ComparedCellText(ColorSpace space, std::int32_t cell, std::int32_t resolution, std::uint64_t pixelsA,
                          std::uint64_t totalA, std::uint64_t pixelsB, std::uint64_t totalB, Argb drawn);
+// What a shape's text adds while a gamut is chosen: "   12 outside sRGB",
+// the pixels of its cell outside that target.
+QString OutsideCellText(const QString& target, std::uint64_t outside);
 // How alike two compared photos are: "Intersection 61.20%   ΔE00 3.41".
 QString LikenessText(double intersection, double deltaE);
 // A share of total as a percentage with two decimals: "4.12%".

@@ -201,8 +201,10 @@ void SceneRenderer::Render(const SceneModel& scene, QSize pixelSize, Argb backgr
     }
     if (uploadedOutlines_ != scene.OutlinesRevision()) {
         std::vector<Outline> all = scene.Outlines(OutlineSet::Comparison);
-        const std::vector<Outline>& marks = scene.Outlines(OutlineSet::Marks);
-        all.insert(all.end(), marks.begin(), marks.end());
+        for (const OutlineSet set : {OutlineSet::Marks, OutlineSet::Gamut}) {
+            const std::vector<Outline>& more = scene.Outlines(set);
+            all.insert(all.end(), more.begin(), more.end());
+        }
         outlines_->Upload(all);
         uploadedOutlines_ = scene.OutlinesRevision();
     }

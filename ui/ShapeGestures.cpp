@@ -60,6 +60,9 @@ void ShapeGestures::Refresh() {
         info_->setText(CellInfoText(grid.Space, cell, grid.Resolution, counts.perCell[cell], counts.total,
                                     DrawnColor(grid.Space, cell, grid.Resolution, counts), mean));
     }
+    const MarkedCounts& outside = study.OutsideCounts();
+    if (study.Gamut() && std::size_t(cell) < outside.perCell.size())
+        info_->setText(info_->text() + OutsideCellText(study.Gamut()->Name(), outside.perCell[cell]));
     // Whole inside the view at any size: broken into lines where it is narrow.
     info_->setMaximumWidth(std::max(40, view_->width() - 16));
     info_->adjustSize();

@@ -84,7 +84,12 @@ TForm4::TForm4(ProgramContext& app) : Scene(app.study.Scene()), app_(app) {
     });
     connect(&app_.study, &Study::Rebuilt, this, [this] { Guard([this] { ShowRebuild(); }); });
     connect(&app_.study, &Study::MarksChanged, this, [this] { Viewport3D1->Redraw(); });
-    connect(&app_.study, &Study::GamutChanged, this, [this] { Viewport3D1->Redraw(); });
+    connect(&app_.study, &Study::GamutChanged, this, [this] {
+        Guard([this] {
+            Gestures->Refresh();
+            Viewport3D1->Redraw();
+        });
+    });
     connect(&app_.study, &Study::RebuildWanted, this, [this] { Timer2->SetEnabled(true); });
     // Queued: OpenGL starts while the window is being shown, in the middle of a load.
     connect(

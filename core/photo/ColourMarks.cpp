@@ -85,6 +85,13 @@ void ColourMarks::SetCells(const std::vector<std::int32_t>& cells, std::int32_t 
         count_ += std::uint64_t(std::popcount(w));
 }
 
+void ColourMarks::SetAll(const std::uint64_t* bits) {
+    bits_.assign(bits, bits + Words);
+    count_ = 0;
+    for (const std::uint64_t word : bits_)
+        count_ += std::uint64_t(std::popcount(word));
+}
+
 void ColourMarks::SetColours(const std::vector<Argb>& colours, bool on) {
     if (colours.empty() || (bits_.empty() && !on))
         return;

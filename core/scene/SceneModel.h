@@ -70,8 +70,8 @@ struct Outline {
 
 // The outlines of the cells that hold marked colours, and those that stand
 // for the compared photo's shares.
-enum class OutlineSet { Marks, Comparison };
-inline constexpr int OutlineSets = 2;
+enum class OutlineSet { Marks, Comparison, Gamut };
+inline constexpr int OutlineSets = 3;
 
 // Thin lines of one colour, each from Ends[2i] to Ends[2i + 1].
 struct LineSet {

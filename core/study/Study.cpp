@@ -146,6 +146,7 @@ void Study::RebuildOnce() {
     builtScale_ = settings.Scale;
     builtSpace_ = settings.Space;
     ShowGamutMesh();
+    CountOutside();
     if (!counted && Tell)
         Tell(QStringLiteral("Oops!"));
     // The marks stay, counted in the new grid.
@@ -213,10 +214,42 @@ void Study::SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromF
         gamut_ = std::move(fromFile);
     }
     ShowGamutMesh();
+    CountOutside();
     emit GamutChanged();
 }
 
 void Study::ShowGamutMesh() {
     // The space of the scene as built, which a setting changed since does not move.
     scene_.Gamut = gamut_ ? GamutMesh(*gamut_, builtSpace_) : std::vector<LineSet>();
+}
+
+void Study::CountOutside() {
+    const auto verdict = Verdict(Side::A);
+    outside_ = MarkedCounts();
+    if (verdict && grid_.Resolution >= 2) {
+        ColourMarks outside;
+        outside.SetAll(verdict->OutsideSet());
+        std::shared_ptr<const CellLookup> keep;
+        outside_ = CountMarked(a_.Picture(), outside, grid_.Resolution, Lookup(a_, keep));
+    }
+    scene_.SetOutlines(OutlineSet::Gamut, gamutWarning_ && outside_.total > 0
+                                              ? MarkOutlines(grid_, scene_, builtCubes_, outside_.perCell)
+                                              : std::vector<Outline>());
+}
+
+std::shared_ptr<const GamutVerdict> Study::Verdict(Side side) const {
+    const StudiedPhoto& photo = Photo(side);
+    if (!gamut_ || !photo.Loaded())
+        return nullptr;
+    const qint64 key = photo.Pixels.cacheKey();
+    for (const auto& [pixels, target, verdict] : verdicts_)
+        if (pixels == key && target == gamut_.get())
+            return verdict;
+    // The whole photo: a region moved needs no second verdict.
+    auto verdict = JudgePhoto(ViewOf(photo.Pixels), photo.Profile, *gamut_);
+    verdicts_.insert(verdicts_.begin(), {key, gamut_.get(), verdict});
+    // Both photos of a comparison.
+    if (verdicts_.size() > 2)
+        verdicts_.pop_back();
+    return verdict;
 }

@@ -171,6 +171,10 @@ public:
     // "Outside sRGB: 12.34% of the pixels, ΔE00 mean 3.21, max 14.50", of
     // photo A or its region; empty without a target.
     QString GamutText() const;
+    // A's pixels (of its region) outside the gamut in each cell of the last
+    // grid; none without a target. While the warning shows, the 3D view
+    // outlines the cells that hold any.
+    const MarkedCounts& OutsideCounts() const { return outside_; }
 
 signals:
     // Long work begins (what it does) and ends, for a window to tell of it.
@@ -202,6 +206,7 @@ private:
     // folder pays for no pass it will not use.
     void FindColoursAheadOfPhotos();
     void ShowGamutMesh();
+    void CountOutside();
     // The 3D view's outlines about the cells of either photo's marked pixels.
     void MarksMoved();
 
@@ -225,6 +230,7 @@ private:
     QString gamutId_;
     std::shared_ptr<const GamutTarget> gamut_;
     bool gamutWarning_ = false;
+    MarkedCounts outside_;
     // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
     mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
 };

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
+#include "ShapeGestures.h"
 #include "Viewport3D.h"
 #include "gamut/GamutMenu.h"
 
@@ -88,6 +89,15 @@ private slots:
         QCOMPARE(OnScreen(0.125), 0xFF808080u);
         QCOMPARE(OnScreen(0.75), blue);
         SaveScreenshot(app->Form1->grab().toImage(), QStringLiteral("gamut-warning"));
+        // The cell of the red holds its 300 pixels outside: outlined in the 3D view, and said over its shape.
+        QCOMPARE(app->study.OutsideCounts().total, 300u);
+        QVERIFY(!app->study.Scene().Outlines(OutlineSet::Gamut).empty());
+        app->Form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+        QVERIFY(HoldStill(app, 50));
+        MoveOver(app->Form4, CornerOf(app->Form4, 0xFFFF0000u));
+        QVERIFY2(app->Form4->Gestures->InfoText().endsWith(QStringLiteral("   300 outside sRGB")),
+                 qPrintable(app->Form4->Gestures->InfoText()));
 
         // A region of the blue alone: nothing outside, and the red beyond it as it was.
         app->study.SetRegion(Side::A, PhotoRegion{20, 0, 20, 30});
@@ -120,6 +130,7 @@ private slots:
         Item(QStringLiteral("None"))->trigger();
         QVERIFY(line->isHidden());
         QVERIFY(app->study.Scene().Gamut.empty());
+        QVERIFY(app->study.Scene().Outlines(OutlineSet::Gamut).empty());
         QCOMPARE(OnScreen(0.125), red);
     }
 
