@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -18,6 +20,7 @@
 #include "Median.h"
 #include "Unit1.h"
 #include "Unit4.h"
+#include "gamut/GamutMenu.h"
 
 namespace {
 
@@ -101,6 +104,26 @@ int main(int argc, char** argv) {
         while (frames == framesBefore)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::printf("  switch to %s, drawn: %.0f ms\n", qPrintable(item->text()), double(timer.nsecsElapsed()) / 1e6);
+    }
+    // View > Gamut > sRGB in CIELAB: the verdict, the figures and the outline.
+    app.Form1->SpaceLabItem->trigger();
+    for (const QString& name : {QStringLiteral("sRGB"), QStringLiteral("Display P3")}) {
+        QAction* target = nullptr;
+        for (QAction* item : app.Gamut->Targets->actions())
+            if (item->text() == name)
+                target = item;
+        QElapsedTimer reaching;
+        reaching.start();
+        while (reaching.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int framesBefore = frames;
+        QElapsedTimer timer;
+        timer.start();
+        target->trigger();
+        while (frames == framesBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("  gamut %s chosen in CIELAB, drawn: %.0f ms\n", qPrintable(name),
+                    double(timer.nsecsElapsed()) / 1e6);
     }
     return 0;
 }

@@ -79,7 +79,8 @@ double GamutVerdict::DeltaE(Argb colour) const {
 GamutFigures GamutVerdict::Figures(const PixelView& view) const {
     GamutFigures figures;
     figures.pixels = PixelTotal(view.width, view.height);
-    if (!view.hasPixels())
+    // No colour of the photo outside: no pixel either.
+    if (!view.hasPixels() || deltaE_.empty())
         return figures;
     std::mutex adding;
     double sum = 0;
