@@ -89,10 +89,9 @@ int main(int argc, char** argv) {
         std::printf("; then median of %d: loaded and counted %.0f ms, photo and scene shown %.0f ms", runs - 1,
                     Median(loaded), Median(shown));
     std::printf("\n");
-    // View > Colour space: a rebuild of the photo in memory, no decoding,
-    // each chosen a second after the last frame, as a person reaches the menu.
-    for (QAction* item : {app.Form1->SpaceHsvItem, app.Form1->SpaceLabItem, app.Form1->SpaceOklabItem,
-                          app.Form1->SpaceRgbItem}) {
+    // A menu item chosen a second after the last frame, as a person reaches
+    // the menu: the time until its new frame is drawn.
+    const auto chosen = [&](QAction* item) {
         QElapsedTimer reaching;
         reaching.start();
         while (reaching.elapsed() < 1000)
@@ -103,27 +102,16 @@ int main(int argc, char** argv) {
         item->trigger();
         while (frames == framesBefore)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("  switch to %s, drawn: %.0f ms\n", qPrintable(item->text()), double(timer.nsecsElapsed()) / 1e6);
-    }
-    // View > Gamut > sRGB in CIELAB: the verdict, the figures and the outline.
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    // View > Colour space: a rebuild of the photo in memory, no decoding.
+    for (QAction* item : {app.Form1->SpaceHsvItem, app.Form1->SpaceLabItem, app.Form1->SpaceOklabItem,
+                          app.Form1->SpaceRgbItem})
+        std::printf("  switch to %s, drawn: %.0f ms\n", qPrintable(item->text()), chosen(item));
+    // View > Gamut in CIELAB: the verdict, the figures and the outline.
     app.Form1->SpaceLabItem->trigger();
-    for (const QString& name : {QStringLiteral("sRGB"), QStringLiteral("Display P3")}) {
-        QAction* target = nullptr;
-        for (QAction* item : app.Gamut->Targets->actions())
-            if (item->text() == name)
-                target = item;
-        QElapsedTimer reaching;
-        reaching.start();
-        while (reaching.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const int framesBefore = frames;
-        QElapsedTimer timer;
-        timer.start();
-        target->trigger();
-        while (frames == framesBefore)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("  gamut %s chosen in CIELAB, drawn: %.0f ms\n", qPrintable(name),
-                    double(timer.nsecsElapsed()) / 1e6);
-    }
+    for (QAction* item : app.Gamut->Targets->actions())
+        if (item->text() == QLatin1String("sRGB") || item->text() == QLatin1String("Display P3"))
+            std::printf("  gamut %s chosen in CIELAB, drawn: %.0f ms\n", qPrintable(item->text()), chosen(item));
     return 0;
 }
