@@ -47,8 +47,11 @@ void Study::OpenA(const QString& path, QImage pixels, QImage shown, std::shared_
     a_.Pixels = std::move(pixels);
     a_.Shown = std::move(shown);
     a_.Profile = std::move(profile);
+    // Judged and counted by the rebuild that follows.
     if (gamutId_ == QLatin1String("photo"))
-        SetGamut(gamutId_);
+        ChooseGamut(gamutId_, nullptr);
+    outside_ = MarkedCounts();
+    gamutFigures_ = GamutFigures();
     emit PhotoOpened();
     aheadPause_.start();
 }
@@ -199,6 +202,13 @@ const std::uint32_t* Study::Lookup(const StudiedPhoto& photo, std::shared_ptr<co
 }
 
 void Study::SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile) {
+    ChooseGamut(id, std::move(fromFile));
+    ShowGamutMesh();
+    CountOutside();
+    emit GamutChanged();
+}
+
+void Study::ChooseGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile) {
     gamutId_ = id;
     if (id.isEmpty()) {
         gamut_ = nullptr;
@@ -213,9 +223,6 @@ void Study::SetGamut(const QString& id, std::shared_ptr<const GamutTarget> fromF
     } else {
         gamut_ = std::move(fromFile);
     }
-    ShowGamutMesh();
-    CountOutside();
-    emit GamutChanged();
 }
 
 void Study::ShowGamutMesh() {
@@ -226,12 +233,18 @@ void Study::ShowGamutMesh() {
 void Study::CountOutside() {
     const auto verdict = Verdict(Side::A);
     outside_ = MarkedCounts();
+    gamutFigures_ = GamutFigures();
     if (verdict && grid_.Resolution >= 2) {
         ColourMarks outside;
         outside.SetAll(verdict->OutsideSet());
         std::shared_ptr<const CellLookup> keep;
         outside_ = CountMarked(a_.Picture(), outside, grid_.Resolution, Lookup(a_, keep));
+        gamutFigures_ = verdict->Figures(a_.Picture());
     }
+    OutlineOutside();
+}
+
+void Study::OutlineOutside() {
     scene_.SetOutlines(OutlineSet::Gamut, gamutWarning_ && outside_.total > 0
                                               ? MarkOutlines(grid_, scene_, builtCubes_, outside_.perCell)
                                               : std::vector<Outline>());

@@ -169,7 +169,8 @@ public:
     // target; null without a target or a photo.
     std::shared_ptr<const GamutVerdict> Verdict(Side side) const;
     // "Outside sRGB: 12.34% of the pixels, ΔE00 mean 3.21, max 14.50", of
-    // photo A or its region; empty without a target.
+    // photo A or its region as the last rebuild or choice of target counted
+    // it; empty without a target or before the photo is counted.
     QString GamutText() const;
     // A's pixels (of its region) outside the gamut in each cell of the last
     // grid; none without a target. While the warning shows, the 3D view
@@ -205,8 +206,12 @@ private:
     // After a pause in opening: a slide show or a quick step through a
     // folder pays for no pass it will not use.
     void FindColoursAheadOfPhotos();
+    // The target alone, without judging the photos (SetGamut does).
+    void ChooseGamut(const QString& id, std::shared_ptr<const GamutTarget> fromFile);
     void ShowGamutMesh();
+    // A's pixels outside, in each cell and in all, then the outlines.
     void CountOutside();
+    void OutlineOutside();
     // The 3D view's outlines about the cells of either photo's marked pixels.
     void MarksMoved();
 
@@ -231,6 +236,7 @@ private:
     std::shared_ptr<const GamutTarget> gamut_;
     bool gamutWarning_ = false;
     MarkedCounts outside_;
+    GamutFigures gamutFigures_;
     // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
     mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
 };

@@ -4,15 +4,14 @@
 
 void Study::SetGamutWarning(bool on) {
     gamutWarning_ = on;
-    CountOutside();
+    OutlineOutside();
     emit GamutChanged();
 }
 
 QString Study::GamutText() const {
-    const auto verdict = Verdict(Side::A);
-    if (!verdict)
+    if (!gamut_ || gamutFigures_.pixels == 0)
         return QString();
-    const GamutFigures f = verdict->Figures(a_.Picture());
+    const GamutFigures& f = gamutFigures_;
     return QStringLiteral("Outside %1: %2% of the pixels, ΔE00 mean %3, max %4")
         .arg(gamut_->Name(), QString::number(f.ShareOutside(), 'f', 2), QString::number(f.meanDeltaE, 'f', 2),
              QString::number(f.maxDeltaE, 'f', 2));

@@ -58,7 +58,7 @@ GamutMenu::GamutMenu(ProgramContext& app, QMenu* view, QLabel* status, QObject* 
     const auto show = [this] { RunGuarded(app_.dialogs, nullptr, [this] { Show(); }); };
     connect(&app_.study, &Study::GamutChanged, this, show);
     connect(&app_.study, &Study::PhotoOpened, this, show);
-    connect(&app_.study, &Study::RegionChanged, this, show);
+    connect(&app_.study, &Study::Rebuilt, this, show);
     Show();
 }
 
@@ -104,7 +104,6 @@ void GamutMenu::Show() {
                                   : QStringLiteral("Profile from file: %1").arg(study.Gamut()->Name()));
     if (WarningItem->isChecked() != study.GamutWarning())
         WarningItem->setChecked(study.GamutWarning());
-    const BusyCursor busy;
     const QString text = study.GamutText();
     status_->setText(text);
     status_->setVisible(!text.isEmpty());
