@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "ChromaBeyond.h"
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "CliTable.h"
@@ -32,6 +33,8 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
             return BadArguments(err, outside);
         std::shared_ptr<const CellLookup> lookup;
         WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, photo, lookup)), resolution, out, space);
+        if (const std::uint64_t beyond = PixelsBeyondChroma(view, space, ColoursOf(photo).get()))
+            err << "kelvaro-cli: " << beyond << " pixels lie beyond the greatest chroma, in the outermost ring\n";
         return 0;
     });
 }

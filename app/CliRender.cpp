@@ -72,7 +72,7 @@ int RunRender(const QStringList& args, std::ostream& err) {
         if (!(gamut = TargetOption(a, "--gamut", err, code)))
             return code;
         if (!SpaceDrawsGamut(settings.Space))
-            return BadArguments(err, "--gamut is drawn in the spaces lab and oklab");
+            return BadArguments(err, "--gamut is drawn in the spaces lab, oklab, lch and oklch");
     }
     return WithPhoto(a.photo(), err, [&](const Photo& photo) {
         ColorGrid grid;

@@ -94,7 +94,7 @@ const char* GridOptionsError(const Arguments& a, int& resolution, ColorSpace& sp
     if (a.Has("--space")) {
         const auto chosen = ColorSpaceFromId(a.Last("--space").toStdString());
         if (!chosen)
-            return "the colour space must be rgb, hsv, lab or oklab";
+            return "the colour space must be rgb, hsv, lab, oklab, lch or oklch";
         space = *chosen;
     }
     return nullptr;

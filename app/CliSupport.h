@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "CellLookup.h"
 #include "ColorSpace.h"
 #include "PhotoLoader.h"
 #include "PhotoMarks.h"

@@ -64,9 +64,14 @@ inline constexpr CliCommand CliCommands[] = {
      "      (truncated; cells with share 0 are not drawn by Kelvaro).\n"
      "      With --region only the W x H pixels from column X, row Y count, and\n"
      "      the shares are of their total; the region must lie inside the photo.\n"
-     "      With --space hsv, lab (CIELAB) or oklab the grid cuts that colour\n"
-     "      space instead of the RGB cube (--space rgb, the default), and the\n"
-     "      columns are named after its axes: cell,h,s,v,... or cell,l,a,b,...\n"},
+     "      With --space hsv, lab (CIELAB), oklab, lch (CIE LCh) or oklch the\n"
+     "      grid cuts that colour space instead of the RGB cube (--space rgb,\n"
+     "      the default), and the columns are named after its axes: cell,h,s,v,\n"
+     "      cell,l,a,b or cell,l,c,h. In lch and oklch lightness, chroma and hue\n"
+     "      each take N equal steps: chroma from 0 to 210 (Oklch 0.47), which\n"
+     "      holds every colour of Rec. 2020, the outermost ring holding the\n"
+     "      colours beyond too (their pixels are counted on stderr); hue from 0\n"
+     "      degrees along +a, cell k holding hues from k x 360/N to (k+1) x 360/N.\n"},
     {"mask", 1, "--cell --colour --outside --resolution --space --output",
      "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB | --outside T) ...\n"
      "                   [--resolution N] [--space S] -o MASK.png\n",
@@ -128,8 +133,9 @@ inline constexpr CliCommand CliCommands[] = {
      "      or with --difference each sized by the difference of the shares,\n"
      "      solid where A has more and outlined where B has more.\n"
      "      With --gamut T (a target as gamut takes it: an RGB one) and --space\n"
-     "      lab or oklab it draws the outline of T's gamut over the shapes, as\n"
-     "      View > Gamut does: the six faces of its RGB cube as a grid of lines.\n"},
+     "      lab, oklab, lch or oklch it draws the outline of T's gamut over the\n"
+     "      shapes, as View > Gamut does: the six faces of its RGB cube as a\n"
+     "      grid of lines.\n"},
     {"compare", 2, "--resolution --space --region-a --region-b",
      "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
      "                      [--region-b X,Y,W,H]\n",

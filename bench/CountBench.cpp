@@ -10,6 +10,7 @@
 #include "BenchPhotos.h"
 #include "ColorCount.h"
 #include "ColorGrid.h"
+#include "CellLookup.h"
 #include "ColorSpace.h"
 #include "ColourProfile.h"
 #include "PhotoLoader.h"
@@ -133,10 +134,10 @@ void BM_MakePhotoLookup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MakePhotoLookup)->ArgsProduct({{1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MakeManagedLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakePhotoLookup)->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeManagedLookup)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountInSpace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MakeLookup)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeLookup)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define RESOLUTIONS ->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_CountCoherent) RESOLUTIONS;

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     };
     // View > Colour space: a rebuild of the photo in memory, no decoding.
     for (QAction* item : {app.Form1->SpaceHsvItem, app.Form1->SpaceLabItem, app.Form1->SpaceOklabItem,
-                          app.Form1->SpaceRgbItem})
+                          app.Form1->SpaceLchItem, app.Form1->SpaceOklchItem, app.Form1->SpaceRgbItem})
         std::printf("  switch to %s, drawn: %.0f ms\n", qPrintable(item->text()), chosen(item));
     // View > Gamut in CIELAB: the verdict, the figures and the outline.
     app.Form1->SpaceLabItem->trigger();

@@ -73,6 +73,12 @@ QString OutsideCellText(const QString& target, std::uint64_t outside) {
     return QStringLiteral("   %1 outside %2").arg(outside).arg(target);
 }
 
+QString BeyondChromaText(std::uint64_t pixels, ColorSpace space) {
+    return QStringLiteral("%1 pixels beyond chroma %2, in the outermost ring")
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(pixels)),
+             space == ColorSpace::Oklch ? QString::number(OklchChromaMax) : QString::number(LchChromaMax));
+}
+
 QString LikenessText(double intersection, double deltaE) {
     return QStringLiteral("Intersection %1%   \u0394E00 %2")
         .arg(QString::number(intersection, 'f', 2), QString::number(deltaE, 'f', 2));

@@ -36,5 +36,8 @@ QString ComparedCellText(ColorSpace space, std::int32_t cell, std::int32_t resol
 QString OutsideCellText(const QString& target, std::uint64_t outside);
 // How alike two compared photos are: "Intersection 61.20%   ΔE00 3.41".
 QString LikenessText(double intersection, double deltaE);
+// What a cylinder's outermost ring holds beyond its greatest chroma:
+// "1,204 pixels beyond chroma 210, in the outermost ring".
+QString BeyondChromaText(std::uint64_t pixels, ColorSpace space);
 // A share of total as a percentage with two decimals: "4.12%".
 QString PercentText(std::uint64_t part, std::uint64_t total);

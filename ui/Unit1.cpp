@@ -71,7 +71,9 @@ TForm1::TForm1(ProgramContext& app) : app_(app) {
     const std::pair<QAction*, ColorSpace> spaceItems[] = {{SpaceRgbItem, ColorSpace::Rgb},
                                                           {SpaceHsvItem, ColorSpace::Hsv},
                                                           {SpaceLabItem, ColorSpace::Lab},
-                                                          {SpaceOklabItem, ColorSpace::Oklab}};
+                                                          {SpaceOklabItem, ColorSpace::Oklab},
+                                                          {SpaceLchItem, ColorSpace::Lch},
+                                                          {SpaceOklchItem, ColorSpace::Oklch}};
     for (const auto& [item, space] : spaceItems) {
         spaces->addAction(item);
         connect(item, &QAction::triggered, this,

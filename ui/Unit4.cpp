@@ -26,18 +26,21 @@ TForm4::TForm4(ProgramContext& app) : Scene(app.study.Scene()), app_(app) {
     Timer1 = new Timer(this, 100, true);
     Timer2 = new Timer(this, 500, false);
     Viewport3D1->SetScene(&Scene);
-    // A line of its own under the status bar, which keeps its three texts whole.
-    LikenessLabel = new ElidedLabel(this);
-    LikenessLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    LikenessLabel->setMinimumHeight(StatusBar1->minimumHeight());
-    form4Layout->addWidget(LikenessLabel);
-    LikenessLabel->hide();
-    // What lies outside the gamut chosen, a line of its own while there is one.
-    GamutLabel = new ElidedLabel(this);
-    GamutLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    GamutLabel->setMinimumHeight(StatusBar1->minimumHeight());
-    form4Layout->addWidget(GamutLabel);
-    GamutLabel->hide();
+    // Lines of their own under the status bar, which keeps its three texts
+    // whole, each shown while it has something to say: how alike two photos
+    // are, what lies outside the gamut chosen, what lies beyond a cylinder's
+    // greatest chroma.
+    auto line = [this] {
+        auto* label = new ElidedLabel(this);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setMinimumHeight(StatusBar1->minimumHeight());
+        form4Layout->addWidget(label);
+        label->hide();
+        return label;
+    };
+    LikenessLabel = line();
+    GamutLabel = line();
+    ChromaLabel = line();
 
     TrackBar1->setMin(float(-ShiftLimit));
     TrackBar1->setMax(float(ShiftLimit));
@@ -112,6 +115,9 @@ void TForm4::ShowRebuild() {
     LikenessLabel->setVisible(study.Comparing());
     if (study.Comparing())
         LikenessLabel->setText(LikenessText(study.Alike().intersection, study.Alike().deltaE));
+    ChromaLabel->setVisible(study.BeyondChroma() > 0);
+    if (study.BeyondChroma() > 0)
+        ChromaLabel->setText(BeyondChromaText(study.BeyondChroma(), study.Settings().Space));
     Gestures->Refresh();
     Viewport3D1->Redraw();
 }

@@ -38,6 +38,7 @@ public:
     // How alike the two photos of a comparison are; hidden without one.
     QLabel* LikenessLabel;
     QLabel* GamutLabel;
+    QLabel* ChromaLabel;
 
     void Action1Execute();  // the full rebuild
     void UpdateStatusBarExecute();

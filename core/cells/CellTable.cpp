@@ -23,8 +23,11 @@ std::uint32_t Lightness(Argb c) {
 }  // namespace
 
 QString AxisName(ColorSpace space, int axis) {
-    static const char* const names[][3] = {{"R", "G", "B"}, {"H", "S", "V"}, {"L", "a", "b"}};
-    const int row = space == ColorSpace::Rgb ? 0 : space == ColorSpace::Hsv ? 1 : 2;
+    static const char* const names[][3] = {{"R", "G", "B"}, {"H", "S", "V"}, {"L", "a", "b"}, {"L", "C", "h"}};
+    const int row = space == ColorSpace::Rgb         ? 0
+                    : space == ColorSpace::Hsv       ? 1
+                    : space == ColorSpace::Lab || space == ColorSpace::Oklab ? 2
+                                                     : 3;
     return QLatin1String(names[row][axis]);
 }
 
@@ -51,6 +54,18 @@ QString AxisRange(ColorSpace space, std::int32_t cell, std::int32_t n, int axis)
         const int decimals = ok ? 3 : 1;
         return QStringLiteral("%1 to %2").arg(number(from + span * i / n, decimals),
                                               number(from + span * (i + 1) / n, decimals));
+    }
+    case ColorSpace::Lch:
+    case ColorSpace::Oklch: {
+        const bool ok = space == ColorSpace::Oklch;
+        if (axis == 2)
+            return QStringLiteral("%1-%2\u00B0").arg(number(360.0 * i / n, 0), number(360.0 * (i + 1) / n, 0));
+        // The outermost ring holds every chroma beyond too.
+        const double span = axis == 0 ? (ok ? 1.0 : 100.0) : (ok ? OklchChromaMax : LchChromaMax);
+        const int decimals = ok ? 3 : 1;
+        if (axis == 1 && i == n - 1)
+            return QStringLiteral("%1 and more").arg(number(span * i / n, decimals));
+        return QStringLiteral("%1 to %2").arg(number(span * i / n, decimals), number(span * (i + 1) / n, decimals));
     }
     }
     return QString();

@@ -8,21 +8,25 @@ namespace {
 
 // A place in the scene of a colour given as XYZ (D65): the continuous form
 // of where the shapes of CIELAB and Oklab stand, L upwards, a to the right
-// and b towards the viewer, the box from -128 to 128.
+// and b away from the viewer, the box from -128 to 128.
+// In LCh and Oklch the same, a and b scaled so that the greatest chroma
+// lies at 128, as their shapes stand.
 Vec3f PlaceOf(ColorSpace space, const double xyz[3]) {
-    if (space == ColorSpace::Lab) {
+    if (space == ColorSpace::Lab || space == ColorSpace::Lch) {
         const LabColor c = colourmath::LabOfXyz(xyz[0], xyz[1], xyz[2]);
-        return {float(c.a), float(128 - 2.56 * c.L), float(c.b)};
+        const double scale = space == ColorSpace::Lab ? 1.0 : 128 / LchChromaMax;
+        return {float(c.a * scale), float(128 - 2.56 * c.L), float(c.b * scale)};
     }
     double r, g, b;
     colourmath::LinearOfXyz(xyz[0], xyz[1], xyz[2], r, g, b);
     const LabColor c = colourmath::OklabOfLinear<true>(r, g, b);
-    return {float(c.a * 320), float(128 - 256 * c.L), float(c.b * 320)};
+    const double scale = space == ColorSpace::Oklab ? 320.0 : 128 / OklchChromaMax;
+    return {float(c.a * scale), float(128 - 256 * c.L), float(c.b * scale)};
 }
 
 }  // namespace
 
-bool SpaceDrawsGamut(ColorSpace space) { return space == ColorSpace::Lab || space == ColorSpace::Oklab; }
+bool SpaceDrawsGamut(ColorSpace space) { return space != ColorSpace::Rgb && space != ColorSpace::Hsv; }
 
 std::vector<LineSet> GamutMesh(const GamutTarget& target, ColorSpace space) {
     // One colour seen on white, on black and on every grey between.

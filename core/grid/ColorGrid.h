@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CellIndex.h"
+#include "CellLookup.h"
 #include "ColorSpace.h"
 #include "PixelView.h"
 

@@ -67,6 +67,13 @@ Vec3f SpacePosition(ColorSpace space, std::int32_t i, std::int32_t j, std::int32
         auto along = [n](std::int32_t index) { return (index + 0.5) * 256 / n - 128; };
         return {float(along(j)), float(-along(i)), float(along(k))};
     }
+    case ColorSpace::Lch:
+    case ColorSpace::Oklch: {
+        // Lightness up, chroma out to the greatest at 128, hue from +a
+        // towards +b as CIELAB's box has them.
+        const double angle = (k + 0.5) / n * 2 * M_PI, radius = 128.0 * (j + 0.5) / n;
+        return {float(radius * std::cos(angle)), float(128 - 256.0 * (i + 0.5) / n), float(radius * std::sin(angle))};
+    }
     }
     return {AxisPosition(i, n), AxisPosition(j, n), AxisPosition(k, n)};
 }

@@ -49,6 +49,16 @@ std::vector<AxisLabel> AxisLabels(ColorSpace space) {
         return {{{0, -140, 0}, L},           {{140, 0, 0}, QLatin1Char('+') + a}, {{-140, 0, 0}, QLatin1Char('-') + a},
                 {{0, 0, 140}, QLatin1Char('+') + b}, {{0, 0, -140}, QLatin1Char('-') + b}};
     }
+    case ColorSpace::Lch:
+    case ColorSpace::Oklch: {
+        const bool lch = space == ColorSpace::Lch;
+        return {{{0, -140, 0}, lch ? QStringLiteral("L*") : QStringLiteral("L")},
+                {{140, 0, 0}, QStringLiteral("h 0\u00B0")},
+                {{0, 0, 140}, QStringLiteral("h 90\u00B0")},
+                {{-140, 0, 0}, QStringLiteral("h 180\u00B0")},
+                {{0, 0, -140}, QStringLiteral("h 270\u00B0")},
+                {{70, 10, 0}, lch ? QStringLiteral("C*") : QStringLiteral("C")}};
+    }
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include <QScopedValueRollback>
 
+#include "ChromaBeyond.h"
 #include "Error.h"
 #include "GamutMesh.h"
 #include "ImageView.h"
@@ -148,6 +149,7 @@ void Study::RebuildOnce() {
     }
     builtScale_ = settings.Scale;
     builtSpace_ = settings.Space;
+    beyondChroma_ = PixelsBeyondChroma(a_.Picture(), settings.Space, a_.Colours().get());
     ShowGamutMesh();
     CountOutside();
     if (!counted && Tell)

@@ -176,6 +176,9 @@ public:
     // grid; none without a target. While the warning shows, the 3D view
     // outlines the cells that hold any.
     const MarkedCounts& OutsideCounts() const { return outside_; }
+    // A's pixels (of its region) that the last grid, in CIE LCh or Oklch,
+    // counted in the outermost ring for lying beyond its greatest chroma.
+    std::uint64_t BeyondChroma() const { return beyondChroma_; }
 
 signals:
     // Long work begins (what it does) and ends, for a window to tell of it.
@@ -237,6 +240,7 @@ private:
     bool gamutWarning_ = false;
     MarkedCounts outside_;
     GamutFigures gamutFigures_;
+    std::uint64_t beyondChroma_ = 0;
     // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
     mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
 };

@@ -119,6 +119,9 @@ TEST(CellTable, AxisRangesOfEverySpace) {
         {ColorSpace::Hsv, 10, 0 * 100 + 9 * 10 + 1, "H S V", "0-36\u00B0|100-100%|29-56"},
         {ColorSpace::Lab, 10, 9 * 100 + 0 * 10 + 5, "L a b", "90.0 to 100.0|-128.0 to -102.4|0.0 to 25.6"},
         {ColorSpace::Oklab, 20, 0, "L a b", "0.000 to 0.050|-0.400 to -0.360|-0.400 to -0.360"},
+        // The outermost ring holds every chroma beyond.
+        {ColorSpace::Lch, 10, 5 * 100 + 9 * 10 + 1, "L C h", "50.0 to 60.0|189.0 and more|36-72\u00B0"},
+        {ColorSpace::Oklch, 20, 0 * 400 + 3 * 20 + 19, "L C h", "0.000 to 0.050|0.070 to 0.094|342-360\u00B0"},
     };
     for (const Case& c : cases) {
         QStringList names, ranges;

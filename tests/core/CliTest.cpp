@@ -421,7 +421,7 @@ TEST(Cli, GridAndMaskInEveryColourSpace) {
     const QString in = dir.filePath("noise.png");
     ASSERT_TRUE(photo.save(in));
     const char* headers[] = {"cell,r,g,b,pixels,share", "cell,h,s,v,pixels,share", "cell,l,a,b,pixels,share",
-                             "cell,l,a,b,pixels,share"};
+                             "cell,l,a,b,pixels,share", "cell,l,c,h,pixels,share", "cell,l,c,h,pixels,share"};
     for (const ColorSpace space : AllColorSpaces) {
         const QString id = QString::fromLatin1(InfoOf(space).id);
         const CliRun run = Cli({"grid", in, "--space", id, "--resolution", "12"});

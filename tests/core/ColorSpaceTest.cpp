@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "ColorCount.h"
+#include "CellLookup.h"
 #include "ColorSpace.h"
 #include "PresentColours.h"
 #include "ImageView.h"
@@ -51,9 +52,17 @@ Reference Oklab(int r, int g, int bl) {
 
 // The reference's places along the axes in units of cells.
 void Units(ColorSpace space, int r, int g, int b, int n, double x[3]) {
-    const bool lab = space == ColorSpace::Lab;
+    const bool lab = space == ColorSpace::Lab || space == ColorSpace::Lch;
     const Reference c = lab ? Lab(r, g, b) : Oklab(r, g, b);
     auto snap = [](double v) { return std::abs(v) < 1e-6 ? 0.0 : v; };
+    if (space == ColorSpace::Lch || space == ColorSpace::Oklch) {
+        // Chroma over 0..210 (Oklch 0..0.47), hue in degrees from +a.
+        const double a = snap(c.a), b = snap(c.b), degrees = std::atan2(b, a) * 180 / M_PI;
+        x[0] = lab ? c.L * n / 100 : c.L * n;
+        x[1] = std::hypot(a, b) * n / (lab ? 210.0 : 0.47);
+        x[2] = (degrees < 0 ? degrees + 360 : degrees) * n / 360;
+        return;
+    }
     x[0] = lab ? c.L * n / 100 : c.L * n;
     x[1] = lab ? (snap(c.a) + 128) * n / 256 : (snap(c.a) + 0.4) * n / 0.8;
     x[2] = lab ? (snap(c.b) + 128) * n / 256 : (snap(c.b) + 0.4) * n / 0.8;
@@ -116,6 +125,18 @@ TEST(ColorSpace, IndicesOfKnownColours) {
         {ColorSpace::Hsv, Rgb(255, 255, 255), 100, {0, 0, 99}},
         {ColorSpace::Hsv, Rgb(1, 0, 0), 100, {0, 99, 0}},
         {ColorSpace::Rgb, Rgb(254, 255, 0), 10, {8, 9, 0}},
+        // LCh and Oklch, worked out apart: red's hue of 40.0 degrees in the
+        // cell from 39.6, a grey on the axis at hue 0.
+        {ColorSpace::Lch, Rgb(255, 0, 0), 100, {53, 49, 11}},
+        {ColorSpace::Oklch, Rgb(255, 0, 0), 100, {62, 54, 8}},
+        {ColorSpace::Lch, Rgb(0, 255, 0), 36, {31, 20, 13}},
+        {ColorSpace::Oklch, Rgb(0, 0, 255), 36, {16, 23, 26}},
+        {ColorSpace::Lch, Rgb(0, 0, 255), 10, {3, 6, 8}},
+        {ColorSpace::Lch, Rgb(255, 0, 255), 100, {60, 55, 91}},
+        {ColorSpace::Oklch, Rgb(255, 255, 0), 10, {9, 4, 3}},
+        {ColorSpace::Lch, Rgb(200, 120, 60), 36, {20, 8, 5}},
+        {ColorSpace::Lch, Rgb(128, 128, 128), 10, {5, 0, 0}},
+        {ColorSpace::Oklch, Rgb(128, 128, 128), 10, {5, 0, 0}},
     };
     for (const Case& c : cases) {
         const SpaceIndices x = IndicesOf(c.space, c.color, c.n);
@@ -131,13 +152,18 @@ TEST(ColorSpace, IndicesOfKnownColours) {
                 ASSERT_EQ(x.j, n / 2) << InfoOf(space).name << " grey " << v << " n " << n;
                 ASSERT_EQ(x.k, n / 2) << InfoOf(space).name << " grey " << v << " n " << n;
             }
+    for (const ColorSpace space : {ColorSpace::Lch, ColorSpace::Oklch})
+        for (int v = 0; v < 256; ++v) {
+            const SpaceIndices x = IndicesOf(space, Rgb(v, v, v), 37);
+            ASSERT_EQ(x.j + x.k, 0) << InfoOf(space).name << " grey " << v;
+        }
 }
 
 // The lookup gives every colour the cell of the definition: exactly that of
 // IndicesOf, and that of the independent computation except for colours
 // that lie on a boundary between cells (to the last few bits).
 TEST(ColorSpace, LookupAgreesWithTheDefinition) {
-    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab})
+    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab, ColorSpace::Lch, ColorSpace::Oklch})
         for (const int n : {17, 50}) {
             const auto lookup = CellLookup::For(space, n);
             ASSERT_TRUE(lookup);
@@ -179,7 +205,9 @@ TEST(ColorSpace, CountingThroughTheLookup) {
     // Each its own resolution and picture, so that none finds another's lookup or colours.
     enum Made { Whole = 30, ForThePhoto = 31, FoundAhead = 32 };
     for (const Made made : {Whole, ForThePhoto, FoundAhead})
-        for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab}) {
+        for (const ColorSpace space : AllColorSpaces) {
+            if (space == ColorSpace::Rgb)
+                continue;
             const QImage copy = photo.copy();
             const PixelView view = ViewOf(copy);
             if (made == FoundAhead)

@@ -8,6 +8,8 @@
 
 #include <lcms2.h>
 
+#include "CellLookup.h"
+#include "ChromaBeyond.h"
 #include "ColorCount.h"
 #include "ColourMarks.h"
 #include "ColourProfile.h"
@@ -257,4 +259,63 @@ TEST(ColourProfile, APhotosLookupPlacesItsColoursAsTheWholeOne) {
             for (std::size_t i = 0; i < others.size(); ++i)
                 ASSERT_EQ(asked[i], whole->CellOf(others[i])) << what << " " << std::hex << others[i];
         }
+}
+
+// A photo in a space wider than Rec. 2020 has colours beyond LCh's and
+// Oklch's greatest chroma: counted in the outermost ring, and their pixels
+// counted apart. The chroma of each colour worked out from LittleCMS's own
+// XYZ, adapted to D65 with Bradford's matrix.
+TEST(ColourProfile, ChromaBeyondTheOutermostRing) {
+    const QByteArray icc = iccfiles::Wide(QStringLiteral("Wide"));
+    const auto profile = ColourProfile::FromIcc(icc);
+    const auto colours = RealColoursOf(profile);
+    ASSERT_TRUE(colours);
+
+    cmsHPROFILE wide = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    cmsHTRANSFORM toXyz = cmsCreateTransform(wide, TYPE_RGB_8, xyzProfile, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    const std::uint32_t picked[] = {0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FFFF, 0x808080, 0xB4785A, 0x30C040, 0x20FF20};
+    QImage photo(int(std::size(picked)), 12, QImage::Format_ARGB32);
+    std::uint64_t expected[2] = {0, 0};
+    for (int x = 0; x < photo.width(); ++x) {
+        const std::uint32_t c = picked[x];
+        const std::uint8_t rgb[3] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)};
+        cmsCIEXYZ d;
+        cmsDoTransform(toXyz, rgb, &d, 1);
+        const double X = 0.9555766 * d.X - 0.0230393 * d.Y + 0.0631636 * d.Z;
+        const double Y = -0.0282895 * d.X + 1.0099416 * d.Y + 0.0210077 * d.Z;
+        const double Z = 0.0122982 * d.X - 0.0204830 * d.Y + 1.3299098 * d.Z;
+        auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : t * 841.0 / 108 + 4.0 / 29; };
+        const double lab = std::hypot(500 * (f(X / 0.95047) - f(Y)), 200 * (f(Y) - f(Z / 1.08883)));
+        const double R = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, G = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                     B = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
+        const double l = std::cbrt(0.4122214708 * R + 0.5363325363 * G + 0.0514459929 * B),
+                     m = std::cbrt(0.2119034982 * R + 0.6806995451 * G + 0.1073969566 * B),
+                     s = std::cbrt(0.0883024619 * R + 0.2817188376 * G + 0.6299787005 * B);
+        const double ok = std::hypot(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+                                     0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s);
+        const double share[2] = {lab / 210, ok / 0.47};
+        for (int y = 0; y < photo.height(); ++y)
+            photo.setPixel(x, y, y <= x ? 0xFF000000u | c : 0xFF808080u);
+        for (int k = 0; k < 2; ++k) {
+            // Far from the edge, so that the white point's adaptation cannot move it.
+            ASSERT_GT(std::abs(share[k] - 1), 0.03) << std::hex << c << " " << k;
+            const ColorSpace space = k ? ColorSpace::Oklch : ColorSpace::Lch;
+            if (share[k] > 1) {
+                expected[k] += std::uint64_t(std::min(x + 1, photo.height()));
+                EXPECT_EQ(RealCellOf(space, 0xFF000000u | c, 20, *colours) / 20 % 20, 19) << std::hex << c;
+            }
+        }
+    }
+    cmsDeleteTransform(toXyz);
+    cmsCloseProfile(xyzProfile);
+    cmsCloseProfile(wide);
+    ASSERT_GT(expected[0], 0u);
+    ASSERT_GT(expected[1], 0u);
+    const PixelView view = ViewOf(photo);
+    EXPECT_EQ(PixelsBeyondChroma(view, ColorSpace::Lch, colours.get()), expected[0]);
+    EXPECT_EQ(PixelsBeyondChroma(view, ColorSpace::Oklch, colours.get()), expected[1]);
+    // None in the other spaces, and none among sRGB's numbers.
+    EXPECT_EQ(PixelsBeyondChroma(view, ColorSpace::Lab, colours.get()), 0u);
+    EXPECT_EQ(PixelsBeyondChroma(view, ColorSpace::Lch, nullptr), 0u);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "CellLookup.h"
 #include "ColorSpace.h"
 #include "DngFiles.h"
 #include "Error.h"

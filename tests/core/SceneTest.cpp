@@ -184,7 +184,7 @@ TEST(ViewStatus, TextsAsTheStatusBarShowsThem) {
 // point, so that every shape can be seen, pointed at and marked (at N = 10
 // six greys of different hue were one sphere in HSV). RGB keeps its places.
 TEST(SceneBuild, EveryCellHasAPlaceOfItsOwn) {
-    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab})
+    for (const ColorSpace space : {ColorSpace::Hsv, ColorSpace::Lab, ColorSpace::Oklab, ColorSpace::Lch, ColorSpace::Oklch})
         for (const std::int32_t n : {10, 11, 50}) {
             std::set<std::tuple<float, float, float>> places;
             for (std::int32_t i = 0; i < n; ++i)
@@ -194,7 +194,7 @@ TEST(SceneBuild, EveryCellHasAPlaceOfItsOwn) {
                         places.insert({at.X, at.Y, at.Z});
                         // Inside the box; HSV's cylinder inside its circle.
                         ASSERT_LE(std::max({std::abs(at.X), std::abs(at.Y), std::abs(at.Z)}), 128.01f);
-                        if (space == ColorSpace::Hsv) {
+                        if (space == ColorSpace::Hsv || space == ColorSpace::Lch || space == ColorSpace::Oklch) {
                             ASSERT_LE(std::hypot(at.X, at.Z), 128.01f);
                         }
                     }
@@ -204,6 +204,26 @@ TEST(SceneBuild, EveryCellHasAPlaceOfItsOwn) {
     EXPECT_FLOAT_EQ(rgb.X, AxisPosition(4, 10));
     EXPECT_FLOAT_EQ(rgb.Y, -128);
     EXPECT_FLOAT_EQ(rgb.Z, 128);
+}
+
+// LCh's and Oklch's cylinders turn as CIELAB's and Oklab's boxes: a colour's
+// shape lies in the direction of its a and b, further out with more chroma,
+// higher with more lightness.
+TEST(SceneBuild, CylindersFollowTheirBoxes) {
+    const std::int32_t n = 60;
+    auto degrees = [](const Vec3f& at) { return std::atan2(double(at.Z), double(at.X)) * 180 / M_PI; };
+    for (const auto& [box, cylinder] : {std::pair{ColorSpace::Lab, ColorSpace::Lch}, std::pair{ColorSpace::Oklab, ColorSpace::Oklch}})
+        for (const Argb c : {0xFFFF0000u, 0xFF00C000u, 0xFF2040FFu, 0xFFFFE000u, 0xFFC050A0u, 0xFF30A0A0u}) {
+            const SpaceIndices b = IndicesOf(box, c, n), y = IndicesOf(cylinder, c, n);
+            const Vec3f inBox = SpacePosition(box, b.i, b.j, b.k, n), inCylinder = SpacePosition(cylinder, y.i, y.j, y.k, n);
+            const double turn = std::remainder(degrees(inBox) - degrees(inCylinder), 360.0);
+            EXPECT_LT(std::abs(turn), 12) << InfoOf(cylinder).name << " " << std::hex << c;
+            EXPECT_NEAR(inBox.Y, inCylinder.Y, 1e-3) << InfoOf(cylinder).name << " " << std::hex << c;
+        }
+    const Vec3f dull = SpacePosition(ColorSpace::Lch, 30, 2, 7, n), vivid = SpacePosition(ColorSpace::Lch, 30, 40, 7, n),
+                light = SpacePosition(ColorSpace::Lch, 50, 2, 7, n);
+    EXPECT_LT(std::hypot(dull.X, dull.Z), std::hypot(vivid.X, vivid.Z));
+    EXPECT_LT(light.Y, dull.Y);
 }
 
 // In HSV, CIELAB and Oklab a shape takes its pixels' mean colour, so a grey

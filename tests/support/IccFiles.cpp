@@ -75,6 +75,17 @@ QByteArray Saved(void* profile) {
     return bytes;
 }
 
+QByteArray Wide(const QString& description) {
+    const cmsCIExyY d50{0.3457, 0.3585, 1};
+    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE p = cmsCreateRGBProfile(&d50, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    Describe(p, description);
+    return Saved(p);
+}
+
 QByteArray AsTable(const QByteArray& matrixProfile, const QString& description) {
     cmsHPROFILE rgb = cmsOpenProfileFromMem(matrixProfile.constData(), cmsUInt32Number(matrixProfile.size()));
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);

@@ -12,6 +12,9 @@ QByteArray Saved(void* profile);
 QByteArray AsTable(const QByteArray& matrixProfile, const QString& description);
 // A grey profile of D50's white and the curve Y = v^gamma.
 QByteArray Grey(double gamma, const QString& description);
+// An RGB matrix profile wider than Rec. 2020 (a wide-gamut editing space's
+// primaries, D50, gamma 1.8): its green and blue lie beyond any display's.
+QByteArray Wide(const QString& description);
 // A CMYK profile (a lookup into CIELAB) of inks unlike the plain formula's:
 // dots that spread, inks that take some of each other's light, a black that
 // is not quite black.

@@ -47,11 +47,17 @@ class GamutWindowTest : public ProgramTest {
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 10; ++x)
                 photo.setPixel(x, y, 0xFFFF0000u);
-        const QString path = dir->filePath(QStringLiteral("p3.png"));
-        const QByteArray iccp = QByteArray("Display P3", 11) + '\0' + photofiles::Deflated(icc.readAll());
-        photofiles::Write(path, photofiles::WithPngChunks(photofiles::Encode(photo, "png"),
-                                                          photofiles::PngChunk("iCCP", iccp)));
-        return path;
+        return TaggedPng(QStringLiteral("p3.png"), photo, icc.readAll());
+    }
+
+    // A PNG of photo that carries icc in its iCCP chunk.
+    QString TaggedPng(const QString& name, const QImage& photo, const QByteArray& icc) {
+        const QString path = dir->filePath(name);
+        const QByteArray iccp = QByteArray("Profile", 8) + '\0' + photofiles::Deflated(icc);
+        return photofiles::Write(path, photofiles::WithPngChunks(photofiles::Encode(photo, "png"),
+                                                                 photofiles::PngChunk("iCCP", iccp)))
+                   ? path
+                   : QString();
     }
 
 private slots:
@@ -132,6 +138,34 @@ private slots:
         QVERIFY(app->study.Scene().Gamut.empty());
         QVERIFY(app->study.Scene().Outlines(OutlineSet::Gamut).empty());
         QCOMPARE(OnScreen(0.125), red);
+    }
+
+    // A photo wider than Rec. 2020 in CIE LCh: its green lies beyond the
+    // greatest chroma, and a line under the status bar counts its pixels;
+    // in CIELAB, or for a photo without such colours, no line.
+    void chromaBeyondTheOutermostRing() {
+        QImage photo(40, 30, QImage::Format_ARGB32);
+        photo.fill(0xFF806040u);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 7; ++x)
+                photo.setPixel(x, y, 0xFF00FF00u);
+        const QString path = TaggedPng(QStringLiteral("wide.png"), photo, iccfiles::Wide(QStringLiteral("Wide")));
+        QVERIFY(!path.isEmpty());
+        QLabel* line = app->Form4->ChromaLabel;
+        program->Open(path);
+        QVERIFY(line->isHidden());
+        app->Form1->SpaceLchItem->trigger();
+        QVERIFY(app->study.SceneReady());
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QStringLiteral("210 pixels beyond chroma 210, in the outermost ring"));
+        app->Form1->SpaceOklchItem->trigger();
+        QCOMPARE(line->text(), QStringLiteral("210 pixels beyond chroma 0.47, in the outermost ring"));
+        app->Form1->SpaceLabItem->trigger();
+        QVERIFY(line->isHidden());
+        app->Form1->SpaceLchItem->trigger();
+        QVERIFY(!line->isHidden());
+        program->Open(P3Photo());
+        QVERIFY(line->isHidden());
     }
 
     // Profile from file: a printer's profile names the target; a file that

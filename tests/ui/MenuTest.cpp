@@ -68,7 +68,7 @@ private slots:
               "Out=Shift+F9", "10=Ctrl+Shift+F1", "100=Ctrl+Shift+F10", "Default values=Ctrl+D", "Spheres=Ctrl+S",
               "Cubes=Ctrl+C", "Run=F9", "Pause=F10", "Previous=F5", "Next=F6", "First=Ctrl+F", "Last=Ctrl+L",
               "Update=Ctrl+U", "Start=F7", "Stop=F8", "Parameters=Ctrl+P", "Manual=F1", "About=Ctrl+F1",
-              "Whole photo=Esc", "RGB=Ctrl+1", "HSV=Ctrl+2", "CIELAB=Ctrl+3", "Oklab=Ctrl+4",
+              "Whole photo=Esc", "RGB=Ctrl+1", "HSV=Ctrl+2", "CIELAB=Ctrl+3", "Oklab=Ctrl+4", "CIE LCh=Ctrl+5", "Oklch=Ctrl+6",
               "Save view as PNG...=Ctrl+Shift+S", "Export cells as CSV...=Ctrl+E", "Copy colour code=Ctrl+Shift+C",
               "Frame and axis names=Ctrl+G", "Fixed background=Ctrl+B", "Size legend=Ctrl+K", "Fit whole cube=Ctrl+0",
               "Browse every photo format=Ctrl+Shift+A", "Zoom in=Ctrl++", "Zoom out=Ctrl+-",
@@ -78,7 +78,7 @@ private slots:
               "Adobe RGB (1998)=", "Rec. 2020=", "The photo's profile=", "Profile from file...=",
               "Gamut warning=Ctrl+Shift+G"})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 71);
+        QCOMPARE(seen.size(), 73);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

@@ -276,7 +276,7 @@ private slots:
                 photo.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 119, (x * y) % 256));
         Load(photo);
         QAction* items[] = {app->Form1->SpaceRgbItem, app->Form1->SpaceHsvItem, app->Form1->SpaceLabItem,
-                            app->Form1->SpaceOklabItem};
+                            app->Form1->SpaceOklabItem, app->Form1->SpaceLchItem, app->Form1->SpaceOklchItem};
         items[space]->trigger();
         QVERIFY(items[space]->isChecked());
         for (const int n : {10, 50}) {
