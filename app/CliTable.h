@@ -132,10 +132,11 @@ inline constexpr CliCommand CliCommands[] = {
      "      does: \"A and B\", each cell solid at A's share and outlined at B's,\n"
      "      or with --difference each sized by the difference of the shares,\n"
      "      solid where A has more and outlined where B has more.\n"
-     "      With --gamut T (a target as gamut takes it: an RGB one) and --space\n"
-     "      lab, oklab, lch or oklch it draws the outline of T's gamut over the\n"
-     "      shapes, as View > Gamut does: the six faces of its RGB cube as a\n"
-     "      grid of lines.\n"},
+     "      With --gamut T (a target as gamut takes it) and --space lab, oklab,\n"
+     "      lch or oklch it draws the outline of T's gamut over the shapes, as\n"
+     "      View > Gamut does: the six faces of an RGB target's cube as a grid\n"
+     "      of lines; for a CMYK or table profile the surface it reaches (what\n"
+     "      it reproduces of the most chroma asked at each lightness and hue).\n"},
     {"compare", 2, "--resolution --space --region-a --region-b",
      "  kelvaro-cli compare A B [--resolution N] [--space S] [--region-a X,Y,W,H]\n"
      "                      [--region-b X,Y,W,H]\n",

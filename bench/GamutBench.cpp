@@ -13,6 +13,9 @@
 #include "ColourProfile.h"
 #include "GamutMesh.h"
 #include "GamutVerdict.h"
+#ifdef KELVARO_BENCH_PRINTER
+#include "IccFiles.h"
+#endif
 #include "ImageView.h"
 
 namespace {
@@ -76,6 +79,19 @@ void BM_Outline(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(GamutMesh(*target, ColorSpace::Lab).size());
 }
+
+#ifdef KELVARO_BENCH_PRINTER
+// A printer's surface, found through LittleCMS's gamut check: once a target.
+void BM_PrinterOutline(benchmark::State& state) {
+    QString why;
+    const QByteArray icc = iccfiles::PrinterCmyk(QStringLiteral("Press"));
+    for (auto _ : state) {
+        const auto target = GamutTarget::FromIcc(icc, QString(), why);
+        benchmark::DoNotOptimize(GamutMesh(*target, ColorSpace::Lab).size());
+    }
+}
+BENCHMARK(BM_PrinterOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "GamutMesh.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ColourMath.h"
 
@@ -24,6 +25,32 @@ Vec3f PlaceOf(ColorSpace space, const double xyz[3]) {
     return {float(c.a * scale), float(128 - 256 * c.L), float(c.b * scale)};
 }
 
+// A profile without an RGB cube (a printer's CMYK, a table): the surface it
+// reaches, joined around every third lightness and up every third hue.
+LineSet ReachedSurface(const GamutTarget& target, ColorSpace space) {
+    using Surface = GamutTarget::Surface;
+    const Surface& surface = target.ReachedSurface();
+    auto place = [&](int l, int h) {
+        const double chroma = surface.chroma[std::size_t(l * Surface::Hues + h)], angle = 2 * M_PI * h / Surface::Hues;
+        double at[3];
+        colourmath::XyzOfLab({100.0 * (l + 1) / (Surface::Levels + 1), chroma * std::cos(angle), chroma * std::sin(angle)},
+                             at[0], at[1], at[2]);
+        return PlaceOf(space, at);
+    };
+    LineSet lines;
+    for (int l = 1; l < Surface::Levels; l += 3)
+        for (int h = 0; h < Surface::Hues; ++h) {
+            lines.Ends.push_back(place(l, h));
+            lines.Ends.push_back(place(l, (h + 1) % Surface::Hues));
+        }
+    for (int h = 0; h < Surface::Hues; h += 3)
+        for (int l = 0; l + 1 < Surface::Levels; ++l) {
+            lines.Ends.push_back(place(l, h));
+            lines.Ends.push_back(place(l + 1, h));
+        }
+    return lines;
+}
+
 }  // namespace
 
 bool SpaceDrawsGamut(ColorSpace space) { return space != ColorSpace::Rgb && space != ColorSpace::Hsv; }
@@ -33,8 +60,12 @@ std::vector<LineSet> GamutMesh(const GamutTarget& target, ColorSpace space) {
     std::vector<LineSet> mesh(1);
     mesh[0].Color = 0xFFE000E0u;
     double probe[3];
-    if (!SpaceDrawsGamut(space) || !target.CubeXyz(1, 1, 1, probe))
+    if (!SpaceDrawsGamut(space))
         return {};
+    if (!target.CubeXyz(1, 1, 1, probe)) {
+        mesh[0].Ends = ReachedSurface(target, space).Ends;
+        return mesh;
+    }
     // Lines at even steps of the encoded value (as a gamma of 2.2 spaces
     // them), so that the dark colours are not crowded out; each line in pieces.
     constexpr int Lines = 6, Pieces = 24;

@@ -1,6 +1,8 @@
 #include "GamutTarget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include <QFileInfo>
 
@@ -10,6 +12,7 @@
 #include "ColourProfile.h"
 #include "DeltaE.h"
 #include "Files.h"
+#include "Threads.h"
 #include "WhiteAdaptation.h"
 
 namespace {
@@ -73,32 +76,71 @@ struct GamutTarget::Check {
     }
 };
 
-std::shared_ptr<const GamutTarget::Check> GamutTarget::CheckFrom(const QByteArray& photoIcc) const {
-    if (matrix_)
-        return nullptr;
-    // 16 bits, the alarm a CIELAB no colour has (L 0, a and b -128), in a
-    // context of its own so that no other alarm is changed; each colour
-    // through the whole chain.
-    auto check = std::make_shared<Check>();
+namespace {
+
+// LittleCMS's gamut check of the target: 16 bits, the alarm a CIELAB no
+// colour has (L 0, a and b -128), in a context of its own so that no other
+// alarm is changed; each colour through the whole chain. From a photo's
+// profile (its ICC; empty: sRGB), or from CIELAB (D50) given as doubles.
+std::shared_ptr<GamutTarget::Check> NewCheck(const QByteArray& targetIcc, const QByteArray& photoIcc, bool fromLab) {
+    auto check = std::make_shared<GamutTarget::Check>();
     check->context = cmsCreateContext(nullptr, nullptr);
     const cmsUInt16Number alarm[cmsMAXCHANNELS] = {0, 0, 0};
     cmsSetAlarmCodesTHR(check->context, alarm);
-    cmsHPROFILE photo = photoIcc.isEmpty() ? cmsCreate_sRGBProfileTHR(check->context)
-                                           : cmsOpenProfileFromMemTHR(check->context, photoIcc.constData(),
-                                                                      cmsUInt32Number(photoIcc.size()));
+    cmsHPROFILE photo = fromLab               ? cmsCreateLab4ProfileTHR(check->context, nullptr)
+                        : photoIcc.isEmpty() ? cmsCreate_sRGBProfileTHR(check->context)
+                                             : cmsOpenProfileFromMemTHR(check->context, photoIcc.constData(),
+                                                                        cmsUInt32Number(photoIcc.size()));
     cmsHPROFILE lab = cmsCreateLab4ProfileTHR(check->context, nullptr);
-    cmsHPROFILE target = cmsOpenProfileFromMemTHR(check->context, icc_.constData(), cmsUInt32Number(icc_.size()));
+    cmsHPROFILE target = cmsOpenProfileFromMemTHR(check->context, targetIcc.constData(), cmsUInt32Number(targetIcc.size()));
+    const cmsUInt32Number format = fromLab                                      ? TYPE_Lab_DBL
+                                   : photo && cmsGetColorSpace(photo) == cmsSigGrayData ? TYPE_GRAY_8
+                                                                                        : TYPE_RGB_8;
     if (photo && lab && target)
-        check->transform = cmsCreateProofingTransformTHR(
-            check->context, photo, cmsGetColorSpace(photo) == cmsSigGrayData ? TYPE_GRAY_8 : TYPE_RGB_8, lab,
-            TYPE_Lab_16, target, INTENT_RELATIVE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC,
-            cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        check->transform = cmsCreateProofingTransformTHR(check->context, photo, format, lab, TYPE_Lab_16, target,
+                                                         INTENT_RELATIVE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC,
+                                                         cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
     for (cmsHPROFILE p : {photo, lab, target})
         if (p)
             cmsCloseProfile(p);
-    if (!check->transform)
-        return nullptr;
-    return check;
+    return check->transform ? check : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const GamutTarget::Check> GamutTarget::CheckFrom(const QByteArray& photoIcc) const {
+    return matrix_ ? nullptr : NewCheck(icc_, photoIcc, false);
+}
+
+void GamutTarget::Reaches(const double* xyz, int count, bool* inside) const {
+    if (matrix_) {
+        for (int i = 0; i < count; ++i) {
+            const double* c = xyz + 3 * i;
+            inside[i] = true;
+            for (int k = 0; k < 3; ++k) {
+                const double v = fromXyz_[k][0] * c[0] + fromXyz_[k][1] * c[1] + fromXyz_[k][2] * c[2];
+                inside[i] = inside[i] && v >= -Slack && v <= 1 + Slack;
+            }
+        }
+        return;
+    }
+    std::call_once(labCheckMade_, [this] { labCheck_ = NewCheck(icc_, QByteArray(), true); });
+    constexpr int Batch = 256;
+    cmsCIELab lab[Batch];
+    cmsUInt16Number verdict[3 * Batch];
+    for (int at = 0; at < count; at += Batch) {
+        const int m = std::min(Batch, count - at);
+        for (int i = 0; i < m; ++i) {
+            double d50[3] = {xyz[3 * (at + i)], xyz[3 * (at + i) + 1], xyz[3 * (at + i) + 2]};
+            whites::Apply(whites::Whites().toD50, d50);
+            const cmsCIEXYZ c{d50[0], d50[1], d50[2]};
+            cmsXYZ2Lab(cmsD50_XYZ(), &lab[i], &c);
+        }
+        if (labCheck_)
+            cmsDoTransform(labCheck_->transform, lab, verdict, cmsUInt32Number(m));
+        for (int i = 0; i < m; ++i)
+            inside[at + i] = labCheck_ && (verdict[3 * i] | verdict[3 * i + 1] | verdict[3 * i + 2]) != 0;
+    }
 }
 
 std::shared_ptr<const GamutTarget> GamutTarget::Named(std::string_view id) {
@@ -180,36 +222,30 @@ void GamutTarget::Judge(const std::uint32_t* values, const double* xyz, int coun
     if (matrix_) {
         for (int i = 0; i < count; ++i) {
             const double* c = xyz + 3 * i;
-            double rgb[3], clipped[3];
             bool out = false;
             for (int k = 0; k < 3; ++k) {
-                rgb[k] = fromXyz_[k][0] * c[0] + fromXyz_[k][1] * c[1] + fromXyz_[k][2] * c[2];
-                out = out || rgb[k] < -Slack || rgb[k] > 1 + Slack;
-                clipped[k] = std::clamp(rgb[k], 0.0, 1.0);
+                const double v = fromXyz_[k][0] * c[0] + fromXyz_[k][1] * c[1] + fromXyz_[k][2] * c[2];
+                out = out || v < -Slack || v > 1 + Slack;
             }
             outside[i] = out;
             deltaE[i] = 0;
             if (!out)
                 continue;
             double shown[3];
-            for (int k = 0; k < 3; ++k)
-                shown[k] = toXyz_[k][0] * clipped[0] + toXyz_[k][1] * clipped[1] + toXyz_[k][2] * clipped[2];
+            Reproduce(c, 1, shown);
             deltaE[i] = DeltaE2000(LabOfD65(c), LabOfD65(shown));
         }
         return;
     }
     constexpr int Batch = 256;
-    double d50[3 * Batch], inks[4 * Batch], back[3 * Batch];
+    double back[3 * Batch];
     std::uint8_t rgb[3 * Batch];
     cmsUInt16Number lab[3 * Batch];
     for (int at = 0; at < count; at += Batch) {
         const int m = std::min(Batch, count - at);
-        for (int i = 0; i < 3 * m; ++i)
-            d50[i] = xyz[3 * at + i];
         // A grey profile's value is the grey of the luma, as it is placed.
         const bool grey = check && T_CHANNELS(cmsGetTransformInputFormat(check->transform)) == 1;
         for (int i = 0; i < m; ++i) {
-            whites::Apply(whites::Whites().toD50, d50 + 3 * i);
             const std::uint32_t v = values[at + i];
             if (grey) {
                 rgb[i] = std::uint8_t((54 * (v >> 16 & 0xFF) + 183 * (v >> 8 & 0xFF) + 19 * (v & 0xFF)) >> 8);
@@ -221,17 +257,66 @@ void GamutTarget::Judge(const std::uint32_t* values, const double* xyz, int coun
         }
         if (check)
             cmsDoTransform(check->transform, rgb, lab, cmsUInt32Number(m));
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(into_), d50, inks, cmsUInt32Number(m));
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(back_), inks, back, cmsUInt32Number(m));
+        Reproduce(xyz + 3 * at, m, back);
         for (int i = 0; i < m; ++i) {
             outside[at + i] = check && lab[3 * i] == 0 && lab[3 * i + 1] == 0 && lab[3 * i + 2] == 0;
-            deltaE[at + i] = 0;
-            if (!outside[at + i])
-                continue;
-            whites::Apply(whites::Whites().toD65, back + 3 * i);
-            deltaE[at + i] = DeltaE2000(LabOfD65(xyz + 3 * (at + i)), LabOfD65(back + 3 * i));
+            deltaE[at + i] = outside[at + i] ? DeltaE2000(LabOfD65(xyz + 3 * (at + i)), LabOfD65(back + 3 * i)) : 0;
         }
     }
+}
+
+void GamutTarget::Reproduce(const double* xyz, int count, double* shown) const {
+    if (matrix_) {
+        for (int i = 0; i < count; ++i) {
+            const double* c = xyz + 3 * i;
+            double clipped[3];
+            for (int k = 0; k < 3; ++k)
+                clipped[k] = std::clamp(fromXyz_[k][0] * c[0] + fromXyz_[k][1] * c[1] + fromXyz_[k][2] * c[2], 0.0, 1.0);
+            for (int k = 0; k < 3; ++k)
+                shown[3 * i + k] = toXyz_[k][0] * clipped[0] + toXyz_[k][1] * clipped[1] + toXyz_[k][2] * clipped[2];
+        }
+        return;
+    }
+    constexpr int Batch = 256;
+    double d50[3 * Batch], inks[4 * Batch];
+    for (int at = 0; at < count; at += Batch) {
+        const int m = std::min(Batch, count - at);
+        for (int i = 0; i < 3 * m; ++i)
+            d50[i] = xyz[3 * at + i];
+        for (int i = 0; i < m; ++i)
+            whites::Apply(whites::Whites().toD50, d50 + 3 * i);
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(into_), d50, inks, cmsUInt32Number(m));
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(back_), inks, shown + 3 * at, cmsUInt32Number(m));
+        for (int i = 0; i < m; ++i)
+            whites::Apply(whites::Whites().toD65, shown + 3 * (at + i));
+    }
+}
+
+const GamutTarget::Surface& GamutTarget::ReachedSurface() const {
+    std::call_once(surfaceMade_, [this] {
+        // Halved in on from 0 to 200 as the check says yes or no.
+        constexpr int Points = Surface::Levels * Surface::Hues, Halvings = 11;
+        std::vector<double> low(Points, 0), high(Points, 200);
+        ForRowBands(Points, std::uint64_t(1) << 24, [&](std::int32_t p0, std::int32_t p1) {
+            const int m = p1 - p0;
+            std::vector<double> xyz(3 * std::size_t(m));
+            std::unique_ptr<bool[]> inside(new bool[std::size_t(m)]);
+            for (int step = 0; step < Halvings; ++step) {
+                for (int p = p0; p < p1; ++p) {
+                    const double chroma = (low[p] + high[p]) / 2, angle = 2 * M_PI * (p % Surface::Hues) / Surface::Hues;
+                    const LabColor c{100.0 * (p / Surface::Hues + 1) / (Surface::Levels + 1), chroma * std::cos(angle),
+                                     chroma * std::sin(angle)};
+                    double* at = &xyz[3 * std::size_t(p - p0)];
+                    colourmath::XyzOfLab(c, at[0], at[1], at[2]);
+                }
+                Reaches(xyz.data(), m, inside.get());
+                for (int p = p0; p < p1; ++p)
+                    (inside[p - p0] ? low[p] : high[p]) = (low[p] + high[p]) / 2;
+            }
+        });
+        surface_.chroma = std::move(low);
+    });
+    return surface_;
 }
 
 bool GamutTarget::CubeXyz(double r, double g, double b, double xyz[3]) const {

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +44,21 @@ public:
     // (0 where inside). check: CheckFrom's for the photo's profile.
     void Judge(const std::uint32_t* values, const double* xyz, int count, const Check* check, bool* outside,
                double* deltaE) const;
+    // What the target reproduces of count colours given as XYZ (D65):
+    // relative colorimetric, clipped to what it reaches, as XYZ (D65).
+    void Reproduce(const double* xyz, int count, double* shown) const;
+    // Whether the target reaches each of count colours given as XYZ (D65):
+    // as Judge decides for a matrix; for a CMYK or table profile,
+    // LittleCMS's gamut check from CIELAB.
+    void Reaches(const double* xyz, int count, bool* inside) const;
+    // The greatest CIELAB (D65) chroma it reaches, as Reaches has it, at
+    // lightness 100 (l + 1) / (Levels + 1) and hue 360 h / Hues degrees
+    // (chroma[l * Hues + h]), to a tenth: found once, on both cores.
+    struct Surface {
+        static constexpr int Levels = 23, Hues = 72;
+        std::vector<double> chroma;
+    };
+    const Surface& ReachedSurface() const;
     // The XYZ (D65) of the target's RGB cube at linear r, g, b in 0..1, for its
     // outline; false for a CMYK or table profile.
     bool CubeXyz(double r, double g, double b, double xyz[3]) const;
@@ -60,4 +77,9 @@ private:
     QByteArray icc_;
     void* into_ = nullptr;
     void* back_ = nullptr;
+    // Its gamut check from CIELAB, made when first asked.
+    mutable std::once_flag labCheckMade_;
+    mutable std::shared_ptr<const Check> labCheck_;
+    mutable std::once_flag surfaceMade_;
+    mutable Surface surface_;
 };

@@ -250,8 +250,8 @@ TEST(Gamut, TheMaskOfWhatLiesOutside) {
 
 // The outline lies on the surface of the target's cube: each end, taken back
 // from the view's place to CIELAB and through sRGB's published matrix, is an
-// sRGB colour with a channel at 0 or 1; it reaches the corners; RGB, HSV and
-// a printer's profile draw none.
+// sRGB colour with a channel at 0 or 1; it reaches the corners; RGB and HSV
+// draw none.
 TEST(Gamut, TheOutlineLiesOnTheTargetsSurface) {
     const auto srgb = GamutTarget::Named("srgb");
     const std::vector<LineSet> mesh = GamutMesh(*srgb, ColorSpace::Lab);
@@ -282,10 +282,56 @@ TEST(Gamut, TheOutlineLiesOnTheTargetsSurface) {
     EXPECT_FALSE(GamutMesh(*srgb, ColorSpace::Oklab).empty());
     EXPECT_TRUE(GamutMesh(*srgb, ColorSpace::Rgb).empty());
     EXPECT_TRUE(GamutMesh(*srgb, ColorSpace::Hsv).empty());
+}
+
+// A printer's outline lies on the surface it reaches as LittleCMS's own
+// gamut check (a proofing transform from CIELAB) has it: a little less
+// chroma than each end's is printable, a little more is not.
+TEST(Gamut, APrintersOutlineIsWhatItReaches) {
+    const QByteArray icc = iccfiles::PrinterCmyk(QStringLiteral("Press"));
     QString why;
-    EXPECT_TRUE(GamutMesh(*GamutTarget::FromIcc(iccfiles::PrinterCmyk(QStringLiteral("Press")), QString(), why),
-                          ColorSpace::Lab)
-                    .empty());
+    const auto press = GamutTarget::FromIcc(icc, QString(), why);
+    ASSERT_TRUE(press) << why.toStdString();
+    const std::vector<LineSet> mesh = GamutMesh(*press, ColorSpace::Lab);
+    ASSERT_EQ(mesh.size(), 1u);
+    ASSERT_GT(mesh[0].Ends.size(), 1000u);
+    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    const cmsUInt16Number alarm[cmsMAXCHANNELS] = {0, 0, 0};
+    cmsSetAlarmCodesTHR(context, alarm);
+    cmsHPROFILE printer = cmsOpenProfileFromMemTHR(context, icc.constData(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE lab = cmsCreateLab4ProfileTHR(context, nullptr);
+    cmsHTRANSFORM check = cmsCreateProofingTransformTHR(context, lab, TYPE_Lab_DBL, lab, TYPE_Lab_16, printer,
+                                                        INTENT_RELATIVE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC,
+                                                        cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE);
+    ASSERT_TRUE(check);
+    // CIELAB D65 as the view places it, to CIELAB D50 through Bradford's adaptation; then the check.
+    auto printable = [&](double L, double a, double b) {
+        auto f = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+        const double fy = (L + 16) / 116;
+        const double X = 0.95047 * f(fy + a / 500), Y = f(fy), Z = 1.08883 * f(fy - b / 200);
+        const cmsCIEXYZ xyz{1.0478112 * X + 0.0228866 * Y - 0.0501270 * Z, 0.0295424 * X + 0.9904844 * Y - 0.0170491 * Z,
+                            -0.0092345 * X + 0.0150436 * Y + 0.7521316 * Z};
+        cmsCIELab c;
+        cmsXYZ2Lab(cmsD50_XYZ(), &c, &xyz);
+        cmsUInt16Number verdict[3];
+        cmsDoTransform(check, &c, verdict, 1);
+        return (verdict[0] | verdict[1] | verdict[2]) != 0;
+    };
+    int tested = 0;
+    for (const Vec3f& end : mesh[0].Ends) {
+        const double L = (128 - end.Y) / 2.56, chroma = std::hypot(end.X, end.Z);
+        if (chroma < 5)
+            continue;
+        ++tested;
+        const double less = (chroma - 1) / chroma, more = (chroma + 1) / chroma;
+        EXPECT_TRUE(printable(L, end.X * less, end.Z * less)) << L << " " << end.X << " " << end.Z;
+        EXPECT_FALSE(printable(L, end.X * more, end.Z * more)) << L << " " << end.X << " " << end.Z;
+    }
+    EXPECT_GT(tested, 1000);
+    cmsDeleteTransform(check);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(printer);
+    cmsDeleteContext(context);
 }
 
 // render --gamut draws the outline over the shapes, in lab or oklab only.

@@ -180,6 +180,16 @@ private slots:
         QVERIFY(app->Gamut->FromFileItem->isChecked());
         QVERIFY(app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: ")));
         QVERIFY(!app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: 0.00%")));
+        // Its outline in Oklch: the surface the printer reaches.
+        QVERIFY(app->study.Scene().Gamut.empty());
+        app->Form1->SpaceOklchItem->trigger();
+        QVERIFY(app->study.SceneReady());
+        QCOMPARE(app->study.Scene().Gamut.size(), 1u);
+        QVERIFY(app->study.Scene().Gamut[0].Ends.size() > 1000);
+        app->Form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+        SaveScreenshot(app->Form4->grab().toImage(), QStringLiteral("gamut-printer-oklch"));
+        app->Form1->SpaceRgbItem->trigger();
 
         Item(QStringLiteral("Rec. 2020"))->trigger();
         const QString junk = dir->filePath(QStringLiteral("junk.icc"));
