@@ -99,7 +99,7 @@ void PhotoExplorer::Show() {
             QImage painted(size, QImage::Format_ARGB32);
             const PixelView shown = ViewOf(viewer_->Shown());
             const auto verdict = app_.study.GamutWarning() ? app_.study.Verdict(side_) : nullptr;
-            const OutsideWarning warning{verdict ? verdict->OutsideSet() : nullptr, OutsideWarning().colour,
+            const OutsideWarning warning{verdict ? verdict->OutsideSet() : nullptr, app_.study.GamutWarningColour(),
                                          photo.Marks.Empty()};
             if (!painted.isNull())
                 PaintMarkedView(ViewOf(viewer_->Bitmap()), {source.x(), source.y(), source.width(), source.height()},

@@ -165,6 +165,9 @@ public:
     // The pixels outside it shown in a warning colour.
     void SetGamutWarning(bool on);
     bool GamutWarning() const { return gamutWarning_; }
+    // The colour the warning paints them in: a flat mid grey at start.
+    void SetGamutWarningColour(Argb colour);
+    Argb GamutWarningColour() const { return gamutWarningColour_; }
     // The verdict on a photo's colours, judged once for each photo and
     // target; null without a target or a photo.
     std::shared_ptr<const GamutVerdict> Verdict(Side side) const;
@@ -238,6 +241,7 @@ private:
     QString gamutId_;
     std::shared_ptr<const GamutTarget> gamut_;
     bool gamutWarning_ = false;
+    Argb gamutWarningColour_ = OutsideWarning().colour;
     MarkedCounts outside_;
     GamutFigures gamutFigures_;
     std::uint64_t beyondChroma_ = 0;

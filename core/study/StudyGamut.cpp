@@ -8,6 +8,11 @@ void Study::SetGamutWarning(bool on) {
     emit GamutChanged();
 }
 
+void Study::SetGamutWarningColour(Argb colour) {
+    gamutWarningColour_ = 0xFF000000u | colour;
+    emit GamutChanged();
+}
+
 QString Study::GamutText() const {
     if (!gamut_ || gamutFigures_.pixels == 0)
         return QString();

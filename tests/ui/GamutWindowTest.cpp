@@ -94,6 +94,16 @@ private slots:
         QVERIFY(app->study.GamutWarning());
         QCOMPARE(OnScreen(0.125), 0xFF808080u);
         QCOMPARE(OnScreen(0.75), blue);
+        // A colour of one's own; cancelling keeps it.
+        dialogs->nextColour = 0xFF20E040u;
+        app->Gamut->WarningColourItem->trigger();
+        QCOMPARE(OnScreen(0.125), 0xFF20E040u);
+        dialogs->nextColour = 0;
+        app->Gamut->WarningColourItem->trigger();
+        QCOMPARE(app->study.GamutWarningColour(), 0xFF20E040u);
+        dialogs->nextColour = 0xFF808080u;
+        app->Gamut->WarningColourItem->trigger();
+        QCOMPARE(OnScreen(0.125), 0xFF808080u);
         SaveScreenshot(app->Form1->grab().toImage(), QStringLiteral("gamut-warning"));
         // The cell of the red holds its 300 pixels outside: outlined in the 3D view, and said over its shape.
         QCOMPARE(app->study.OutsideCounts().total, 300u);

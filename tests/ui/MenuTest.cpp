@@ -76,9 +76,9 @@ private slots:
               "Compare with...=Ctrl+Shift+O", "End comparison=Ctrl+Shift+W", "A and B=Ctrl+Alt+A",
               "Difference=Ctrl+Alt+D", "Main colours=Ctrl+M", "None=", "sRGB=", "Display P3=",
               "Adobe RGB (1998)=", "Rec. 2020=", "The photo's profile=", "Profile from file...=",
-              "Gamut warning=Ctrl+Shift+G"})
+              "Gamut warning=Ctrl+Shift+G", "Gamut warning colour...="})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 73);
+        QCOMPARE(seen.size(), 74);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

@@ -54,6 +54,12 @@ public:
         questions.append(text);
         return nextConfirm;
     }
+    bool ChooseColour(QWidget*, const QString&, std::uint32_t& colour) override {
+        if (nextColour == 0)
+            return false;
+        colour = nextColour;
+        return true;
+    }
     bool ChooseGrey(QWidget*, int& level) override {
         if (nextGrey < 0)
             return false;
@@ -71,6 +77,7 @@ public:
     QStringList saveFilters;
     QString saveSuggested;  // the name the save dialog started with
     int nextGrey = -1;  // below 0: the user cancels
+    std::uint32_t nextColour = 0;  // 0: the user cancels
     QStringList questions;
     bool nextConfirm = false;  // the answer to a question: No
     // Runs while a message box is open, as timers do.

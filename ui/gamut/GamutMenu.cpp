@@ -55,6 +55,14 @@ GamutMenu::GamutMenu(ProgramContext& app, QMenu* view, QLabel* status, QObject* 
             app_.study.SetGamutWarning(on);
         });
     });
+    WarningColourItem = view->addAction(QStringLiteral("Gamut warning colour..."));
+    connect(WarningColourItem, &QAction::triggered, this, [this] {
+        RunGuarded(app_.dialogs, nullptr, [this] {
+            Argb colour = app_.study.GamutWarningColour();
+            if (app_.dialogs.ChooseColour(nullptr, QStringLiteral("Gamut warning colour"), colour))
+                app_.study.SetGamutWarningColour(colour);
+        });
+    });
     const auto show = [this] { RunGuarded(app_.dialogs, nullptr, [this] { Show(); }); };
     connect(&app_.study, &Study::GamutChanged, this, show);
     connect(&app_.study, &Study::PhotoOpened, this, show);

@@ -18,6 +18,7 @@ public:
     QMenu* Targets = nullptr;
     QAction* PhotoProfileItem = nullptr;
     QAction* FromFileItem = nullptr;
+    QAction* WarningColourItem = nullptr;
     QAction* WarningItem = nullptr;
 
 private:

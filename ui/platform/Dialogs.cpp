@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -112,5 +113,13 @@ bool QtDialogs::ChooseGrey(QWidget* parent, int& level) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     level = number->value();
+    return true;
+}
+
+bool QtDialogs::ChooseColour(QWidget* parent, const QString& title, std::uint32_t& colour) {
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(colour), parent, title);
+    if (!chosen.isValid())
+        return false;
+    colour = 0xFF000000u | (chosen.rgb() & 0xFFFFFFu);
     return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,11 @@ public:
         (void)parent, (void)level;
         return false;
     }
+    // A colour, starting at colour (opaque 0xFFRRGGBB); false when cancelled.
+    virtual bool ChooseColour(QWidget* parent, const QString& title, std::uint32_t& colour) {
+        (void)parent, (void)title, (void)colour;
+        return false;
+    }
 };
 
 class QtDialogs final : public Dialogs {
@@ -55,4 +62,5 @@ public:
     bool OpenProfile(QWidget* parent, QString& fileName) override;
     bool Confirm(QWidget* parent, const QString& text) override;
     bool ChooseGrey(QWidget* parent, int& level) override;
+    bool ChooseColour(QWidget* parent, const QString& title, std::uint32_t& colour) override;
 };
