@@ -1,6 +1,7 @@
 #include <exception>
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include "AppContext.h"
 #include "Unit1.h"
@@ -8,7 +9,8 @@
 #include "platform/Dialogs.h"
 
 int main(int argc, char** argv) {
-    // Arguments are not interpreted: a file named on the command line is not opened.
+    // Arguments are not interpreted: a file named on the command line is not
+    // opened (kelvaro-open hands one over in the environment instead).
     KelvaroApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kelvaro"));
     application.setDesktopFileName(QStringLiteral("kelvaro"));
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
         app.CreateForms();
         application.SetDialogs(&dialogs);
         app.Form1->show();
+        // A photo from kelvaro-open once the window is up; none otherwise.
+        QTimer::singleShot(0, &application, [&app] { app.OpenHandedOver(); });
         app.WarmUpWhileIdle();
         application.exec();
         application.SetDialogs(nullptr);

@@ -14,6 +14,10 @@ packages=(
 if [[ "${1:-}" == --tests ]]; then
   packages+=(openbox)
 fi
+# The package is made with CPack's dpkg tools and checked by Debian's validators.
+if [[ "${1:-}" == --package ]]; then
+  packages+=(dpkg-dev file fakeroot lintian desktop-file-utils appstream)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -6,14 +6,18 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(f bin/kelvaro bin/kelvaro-cli share/applications/kelvaro.desktop share/icons/hicolor/256x256/apps/kelvaro.png
+foreach(f bin/kelvaro bin/kelvaro-cli bin/kelvaro-open share/applications/kelvaro.desktop
+    share/icons/hicolor/256x256/apps/kelvaro.png share/icons/hicolor/16x16/apps/kelvaro.png
+    share/icons/hicolor/scalable/apps/kelvaro.svg share/metainfo/org.kelvaro.Kelvaro.metainfo.xml
+    share/man/man1/kelvaro.1.gz share/man/man1/kelvaro-cli.1.gz share/man/man1/kelvaro-open.1.gz
+    share/bash-completion/completions/kelvaro-cli share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz
     share/doc/kelvaro/kelvaro-manual.html libexec/kelvaro/kelvaro-cli-full)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
 file(READ "${prefix}/share/applications/kelvaro.desktop" entry)
-foreach(line "Exec=kelvaro" "Icon=kelvaro" "Type=Application")
+foreach(line "Exec=kelvaro-open %f" "Icon=kelvaro" "Type=Application" "MimeType=image/jpeg;" "image/x-adobe-dng;")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
@@ -30,3 +34,21 @@ execute_process(COMMAND "${prefix}/bin/kelvaro-cli" grid "${prefix}/tiny.ppm" --
 if(NOT result EQUAL 0 OR NOT csv STREQUAL "cell,r,g,b,pixels,share\n900,9,0,0,1,10000\n")
   message(FATAL_ERROR "the installed kelvaro-cli does not work: ${result} ${csv} ${err}")
 endif()
+# The launcher: its help, and a refusal without a photo (neither starts the program).
+execute_process(COMMAND "${prefix}/bin/kelvaro-open" --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+string(FIND "${help}" "kelvaro-open PHOTO" at)
+if(NOT result EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "kelvaro-open --help: ${result} ${help}")
+endif()
+execute_process(COMMAND "${prefix}/bin/kelvaro-open" RESULT_VARIABLE result ERROR_VARIABLE err)
+if(NOT result EQUAL 2 OR NOT err MATCHES "no photo named")
+  message(FATAL_ERROR "kelvaro-open without a photo: ${result} ${err}")
+endif()
+# The completion knows every command of the tool.
+file(READ "${prefix}/share/bash-completion/completions/kelvaro-cli" completion)
+foreach(word "grid mask" "palette" "gamut" "--space) COMPREPLY=($(compgen -W \"rgb hsv lab oklab lch oklch\"")
+  string(FIND "${completion}" "${word}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the completion lacks ${word}")
+  endif()
+endforeach()

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "HandOver.h"
 #include "Unit1.h"
 #include "gamut/GamutMenu.h"
 #include "Unit3.h"
@@ -139,6 +140,13 @@ void AppContext::Wire() {
                 f1->FixedBackgroundItem->setChecked(false);
         });
     });
+}
+
+void AppContext::OpenHandedOver() {
+    const QString path = qEnvironmentVariable(HandOverVariable);
+    qunsetenv(HandOverVariable);
+    if (!path.isEmpty())
+        RunGuarded(dialogs, Form1, [&] { Form1->OpenPhoto(path); });
 }
 
 void AppContext::DestroyForms() {

@@ -33,6 +33,9 @@ struct AppContext : ProgramContext {
     // photo: OpenGL loaded and the 3D view's shaders compiled, so that the
     // first photo pays only for its own work.
     void WarmUpWhileIdle();
+    // The photo kelvaro-open handed over, if any: read once (later programs
+    // are not handed it again) and opened as File > Open opens one.
+    void OpenHandedOver();
 
 private:
     void Wire();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "HandOver.h"
 #include "Error.h"
 #include "FileWriter.h"
 #include "Files.h"
@@ -242,4 +243,32 @@ TEST(ReplaceFile, ClearsOnlyItsOwnDeadTemporaries) {
     QStringList there = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     there.sort();
     EXPECT_EQ(there, left);
+}
+
+// What kelvaro-open makes of its arguments: the first photo, made absolute;
+// the rest left out by name; help; and what it refuses.
+TEST(Launcher, PlansFromItsArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string photo, error;
+        std::vector<std::string> ignored;
+        bool help;
+    } cases[] = {
+        {{"a.jpg"}, "/home/u/a.jpg", "", {}, false},
+        {{"/p/a.jpg", "b.png", "c.heic"}, "/p/a.jpg", "", {"b.png", "c.heic"}, false},
+        {{"--", "-dash.jpg"}, "/home/u/-dash.jpg", "", {}, false},
+        {{"a.jpg", "--help"}, "", "", {}, true},
+        {{"-h"}, "", "", {}, true},
+        {{}, "", "no photo named", {}, false},
+        {{"--verbose", "a.jpg"}, "", "unknown option --verbose", {}, false},
+        {{""}, "", "an empty name is no photo", {}, false},
+    };
+    for (const Case& c : cases) {
+        const LaunchPlan plan = PlanLaunch(c.args, "/home/u");
+        EXPECT_EQ(plan.photo, c.photo) << c.args.size();
+        EXPECT_EQ(plan.error, c.error) << c.args.size();
+        EXPECT_EQ(plan.ignored, c.ignored) << c.args.size();
+        EXPECT_EQ(plan.help, c.help) << c.args.size();
+    }
+    EXPECT_EQ(PlanLaunch({"x.png"}, "/").photo, "/x.png");
 }

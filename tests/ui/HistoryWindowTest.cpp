@@ -11,6 +11,7 @@
 
 #include "AppContext.h"
 #include "PhotoFiles.h"
+#include "HandOver.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -95,6 +96,32 @@ private slots:
         dialogs->nextOpen.clear();
         app->Form1->MenuItem2->trigger();  // cancelled: nothing changes
         QCOMPARE(f6->Entries().size(), 3);
+    }
+
+    // A photo handed over by kelvaro-open opens as File > Open opens one: its
+    // folder the list, the history's newest entry; read once. One that
+    // cannot be opened is the usual error, and the program goes on.
+    void aPhotoHandedOverByTheLauncher() {
+        Start();
+        QVERIFY(qputenv(HandOverVariable, QFile::encodeName(Photo("b.png"))));
+        app->OpenHandedOver();
+        QVERIFY(qEnvironmentVariableIsEmpty(HandOverVariable));
+        QCOMPARE(app->study.A().Path, Photo("b.png"));
+        QVERIFY(app->study.SceneReady());
+        QCOMPARE(app->Form1->Memo1, (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
+        QCOMPARE(app->State.CurrentIndex, 1);
+        QCOMPARE(f6->Entries(), (QStringList{Photo("b.png")}));
+        QCOMPARE(LogBytes(), (Photo("b.png") + "\r\n").toUtf8());
+        app->OpenHandedOver();  // nothing more
+        QCOMPARE(f6->Entries().size(), 1);
+        QVERIFY(dialogs->errors.isEmpty());
+
+        QVERIFY(qputenv(HandOverVariable, QFile::encodeName(Photo("missing.png"))));
+        app->OpenHandedOver();
+        QCOMPARE(dialogs->errors.size(), 1);
+        QVERIFY(dialogs->errors.first().contains(QStringLiteral("missing.png")));
+        QVERIFY(app->Form1->isVisible());
+        QCOMPARE(app->study.A().Path, Photo("b.png"));
     }
 
     void openingAnEntryNeitherMovesNorWrites() {
