@@ -24,13 +24,7 @@ int RunGrid(const QStringList& args, std::ostream& out, std::ostream& err) {
     ColorSpace space;
     if (const char* why = GridOptionsError(a, resolution, space))
         return BadArguments(err, why);
-    std::optional<PhotoRegion> region;
-    if (const char* why = RegionOptionError(a, region))
-        return BadArguments(err, why);
-    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
-        PixelView view = ViewOf(photo.pixels);
-        if (const std::string outside = CutToRegion(region, photo.pixels, {&view}); !outside.empty())
-            return BadArguments(err, outside);
+    return WithRegionOfPhoto(a, err, [&](const Photo& photo, const PixelView& view) {
         std::shared_ptr<const CellLookup> lookup;
         WriteGridCsv(CountCells(view, resolution, 0, LookupOf(space, resolution, photo, lookup)), resolution, out, space);
         if (const std::uint64_t beyond = PixelsBeyondChroma(view, space, ColoursOf(photo).get()))
@@ -75,6 +69,8 @@ int RunCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
         return RunPalette(args.mid(1), out, err);
     if (command == QLatin1String("gamut"))
         return RunGamut(args.mid(1), out, err);
+    if (command == QLatin1String("scope"))
+        return RunScope(args.mid(1), out, err);
     if (command == QLatin1String("render"))
         return RunRender(args.mid(1), err);
     if (command == QLatin1String("info"))

@@ -11,6 +11,7 @@ int RunCells(const QStringList& args, std::ostream& out, std::ostream& err);
 int RunCompare(const QStringList& args, std::ostream& out, std::ostream& err);
 int RunPalette(const QStringList& args, std::ostream& out, std::ostream& err);
 int RunGamut(const QStringList& args, std::ostream& out, std::ostream& err);
+int RunScope(const QStringList& args, std::ostream& out, std::ostream& err);
 
 // The target named by an option (a built-in name or an ICC profile's path);
 // null with the complaint written and the exit code in code.

@@ -41,10 +41,7 @@ int RunGamut(const QStringList& args, std::ostream& out, std::ostream& err) {
     const auto target = TargetOption(a, "--target", err, code);
     if (!target)
         return code;
-    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
-        PixelView view = ViewOf(photo.pixels);
-        if (const std::string outside = CutToRegion(region, photo.pixels, {&view}); !outside.empty())
-            return BadArguments(err, outside);
+    return WithRegionOfPhoto(a, err, [&](const Photo& photo, const PixelView& view) {
         const GamutFigures f = JudgePhoto(view, photo.info.profile, *target)->Figures(view);
         out << "target,pixels,outside,share_outside,mean_deltaE00,max_deltaE00\n";
         QString name = target->Name();

@@ -23,13 +23,7 @@ int RunPalette(const QStringList& args, std::ostream& out, std::ostream& err) {
             return BadArguments(err, "the format must be gpl, css, json or csv");
         format = *chosen;
     }
-    std::optional<PhotoRegion> region;
-    if (const char* why = RegionOptionError(a, region))
-        return BadArguments(err, why);
-    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
-        PixelView view = ViewOf(photo.pixels);
-        if (const std::string outside = CutToRegion(region, photo.pixels, {&view}); !outside.empty())
-            return BadArguments(err, outside);
+    return WithRegionOfPhoto(a, err, [&](const Photo& photo, const PixelView& view) {
         const auto colours = ColoursOf(photo);
         const DistinctColours distinct = CountDistinct(view, colours.get());
         out << PaletteText(MainColours(distinct, k), format, QFileInfo(a.photo()).fileName());

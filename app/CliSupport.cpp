@@ -153,3 +153,16 @@ int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(c
         return 1;
     }
 }
+
+int WithRegionOfPhoto(const Arguments& a, std::ostream& err,
+                      const std::function<int(const Photo&, const PixelView&)>& work) {
+    std::optional<PhotoRegion> region;
+    if (const char* why = RegionOptionError(a, region))
+        return BadArguments(err, why);
+    return WithPhoto(a.photo(), err, [&](const Photo& photo) {
+        PixelView view = ViewOf(photo.pixels);
+        if (const std::string outside = CutToRegion(region, photo.pixels, {&view}); !outside.empty())
+            return BadArguments(err, outside);
+        return work(photo, view);
+    });
+}

@@ -70,3 +70,7 @@ std::shared_ptr<const RealColours> ColoursOf(const Photo& photo);
 
 // Loads the photo and runs work on it; a photo that cannot be read is exit 1.
 int WithPhoto(const QString& photo, std::ostream& err, const std::function<int(const Photo&)>& work);
+// The same with the view of its --region (the whole photo without one),
+// refused with exit code 2 when the region is off or outside the photo.
+int WithRegionOfPhoto(const Arguments& a, std::ostream& err,
+                      const std::function<int(const Photo&, const PixelView&)>& work);

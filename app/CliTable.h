@@ -39,6 +39,8 @@ inline constexpr CliOption CliOptions[] = {
     {"--target", "", "T"},
     {"--outside", "", "T"},
     {"--gamut", "", "T"},
+    {"--kind", "", "K"},
+    {"--csv", "", ""},
 };
 
 struct CliCommand {
@@ -164,6 +166,25 @@ inline constexpr CliCommand CliCommands[] = {
      "      default): swatch,hex,r,g,b,pixels,share,L,C,h (share 0 to 1; L, C\n"
      "      and h in Oklch, h in degrees); gpl: a GIMP palette; css: custom\n"
      "      properties --colour-N and --colour-N-share; json: the same fields.\n"},
+    {"scope", 1, "--kind --region --size --csv",
+     "  kelvaro-cli scope PHOTO --kind K [--region X,Y,W,H] [--size S] --csv\n",
+     "      Counts the pixels of PHOTO (or of the region) into the bins of a\n"
+     "      scope and prints them as CSV, one row per occupied bin in ascending\n"
+     "      order of its first columns, K being one of:\n"
+     "      vectorscope  a,b,pixels: floor(a*) and floor(b*) of the real colour\n"
+     "                   in CIELAB D65, in -128..127 (beyond: the edge bins);\n"
+     "      ycbcr        cb,cr,pixels: Rec. 709 Cb and Cr of the file's 8-bit\n"
+     "                   values, full range, rounded;\n"
+     "      waveform     column,luma,pixels: column floor(x S / width) of S\n"
+     "                   (--size, default 256), Rec. 709 Y' of the file's\n"
+     "                   values, rounded;\n"
+     "      parade       channel,column,value,pixels: R, G and B, each value\n"
+     "                   in its column as the waveform's;\n"
+     "      histogram    channel,value,pixels: R, G, B (the file's values) and\n"
+     "                   L (L* of the real colour rounded, 0 to 100);\n"
+     "      chromaticity x,y,pixels: the CIE 1931 xy of the real colour in bins\n"
+     "                   of 0.005 (each bin's low edge; black, which has none,\n"
+     "                   at D65's white as the greys).\n"},
     {"info", 1, "",
      "  kelvaro-cli info PHOTO\n",
      "      Prints what the photo file is, a line each: its format, its size as\n"
