@@ -35,17 +35,30 @@ void ByColour(const PixelView& picture, const RealColours* colours, Bin bin) {
         for (std::int32_t x = 0; x < picture.width; ++x)
             ++counts[row[x] & 0xFFFFFFu];
     }
+    // The colours present, a batch at a time through the profile.
+    constexpr int Batch = 256;
+    std::uint32_t batch[Batch];
+    double xyz[3 * Batch];
+    int m = 0;
     const auto& lin = SrgbLinear();
-    for (std::uint32_t c = 0; c < counts.size(); ++c) {
-        if (!counts[c])
-            continue;
-        double xyz[3];
+    auto flush = [&] {
         if (colours)
-            colours->XyzOf(&c, 1, xyz);
+            colours->XyzOf(batch, m, xyz);
         else
-            XyzOfLinear(lin[c >> 16 & 0xFF], lin[c >> 8 & 0xFF], lin[c & 0xFF], xyz[0], xyz[1], xyz[2]);
-        bin(c, xyz, counts[c]);
-    }
+            for (int i = 0; i < m; ++i)
+                XyzOfLinear(lin[batch[i] >> 16 & 0xFF], lin[batch[i] >> 8 & 0xFF], lin[batch[i] & 0xFF], xyz[3 * i],
+                            xyz[3 * i + 1], xyz[3 * i + 2]);
+        for (int i = 0; i < m; ++i)
+            bin(batch[i], xyz + 3 * i, counts[batch[i]]);
+        m = 0;
+    };
+    for (std::uint32_t c = 0; c < counts.size(); ++c)
+        if (counts[c]) {
+            batch[m++] = c;
+            if (m == Batch)
+                flush();
+        }
+    flush();
 }
 
 }  // namespace
