@@ -41,6 +41,14 @@ void LinearOfOklab(const LabColor& c, double& R, double& G, double& B) {
     B = -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3;
 }
 
+void XyzOfSrgbNumbers(const std::uint32_t* colours, int count, double* xyz) {
+    const auto& lin = SrgbLinear();
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t c = colours[i];
+        XyzOfLinear(lin[c >> 16 & 0xFF], lin[c >> 8 & 0xFF], lin[c & 0xFF], xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    }
+}
+
 }  // namespace colourmath
 
 using namespace colourmath;

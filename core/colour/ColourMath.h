@@ -102,6 +102,10 @@ void LinearOfOklab(const LabColor& c, double& R, double& G, double& B);
 // its gamut and rounded.
 Argb SrgbOfLinear(double R, double G, double B);
 
+// X, Y, Z (D65) of count colours whose numbers are sRGB's (their low 24
+// bits) into xyz[3 * count].
+void XyzOfSrgbNumbers(const std::uint32_t* colours, int count, double* xyz);
+
 }  // namespace colourmath
 
 // CIELAB and Oklab of an 8-bit sRGB colour (alpha ignored), in double precision.

@@ -7,20 +7,6 @@
 #include "ColourMath.h"
 #include "Threads.h"
 
-namespace {
-
-// X, Y, Z (D65) of colours whose numbers are sRGB's.
-void SrgbXyz(const std::uint32_t* in, int count, double* xyz) {
-    const auto& lin = colourmath::SrgbLinear();
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t c = in[i];
-        colourmath::XyzOfLinear(lin[c >> 16 & 0xFF], lin[c >> 8 & 0xFF], lin[c & 0xFF], xyz[3 * i], xyz[3 * i + 1],
-                                xyz[3 * i + 2]);
-    }
-}
-
-}  // namespace
-
 GamutVerdict::GamutVerdict(const ColourSet& present, const std::shared_ptr<const ColourProfile>& profile,
                            const GamutTarget& target)
     : outside_(ColourWords, 0), before_(ColourWords + 1, 0) {
@@ -43,7 +29,7 @@ GamutVerdict::GamutVerdict(const ColourSet& present, const std::shared_ptr<const
                 if (colours)
                     colours->XyzOf(batch, m, xyz);
                 else
-                    SrgbXyz(batch, m, xyz);
+                    colourmath::XyzOfSrgbNumbers(batch, m, xyz);
                 target.Judge(batch, xyz, m, check.get(), outside, deltaE);
                 for (int i = 0; i < m; ++i)
                     if (outside[i]) {

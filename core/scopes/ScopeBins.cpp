@@ -40,14 +40,11 @@ void ByColour(const PixelView& picture, const RealColours* colours, Bin bin) {
     std::uint32_t batch[Batch];
     double xyz[3 * Batch];
     int m = 0;
-    const auto& lin = SrgbLinear();
     auto flush = [&] {
         if (colours)
             colours->XyzOf(batch, m, xyz);
         else
-            for (int i = 0; i < m; ++i)
-                XyzOfLinear(lin[batch[i] >> 16 & 0xFF], lin[batch[i] >> 8 & 0xFF], lin[batch[i] & 0xFF], xyz[3 * i],
-                            xyz[3 * i + 1], xyz[3 * i + 2]);
+            XyzOfSrgbNumbers(batch, m, xyz);
         for (int i = 0; i < m; ++i)
             bin(batch[i], xyz + 3 * i, counts[batch[i]]);
         m = 0;

@@ -60,6 +60,17 @@ class GamutWindowTest : public ProgramTest {
                    : QString();
     }
 
+    // The space chosen, the target's outline in the scene, the 3D window shown.
+    void ShowOutlineIn(QAction* space) {
+        QVERIFY(app->study.Scene().Gamut.empty());
+        space->trigger();
+        QVERIFY(app->study.SceneReady());
+        QCOMPARE(app->study.Scene().Gamut.size(), 1u);
+        QVERIFY(app->study.Scene().Gamut[0].Ends.size() > 1000);
+        app->Form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+    }
+
 private slots:
     void init() {
         StartProgram();
@@ -128,13 +139,9 @@ private slots:
 
         // The outline: none in RGB; in CIELAB over the shapes, as drawn.
         Item(QStringLiteral("sRGB"))->trigger();
-        QVERIFY(app->study.Scene().Gamut.empty());
-        app->Form1->SpaceLabItem->trigger();
-        QVERIFY(app->study.SceneReady());
-        QCOMPARE(app->study.Scene().Gamut.size(), 1u);
-        QVERIFY(app->study.Scene().Gamut[0].Ends.size() > 1000);
-        app->Form4->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+        ShowOutlineIn(app->Form1->SpaceLabItem);
+        if (QTest::currentTestFailed())
+            return;
         const QImage view = app->Form4->Viewport3D1->grabFramebuffer();
         int outline = 0;
         for (int y = 0; y < view.height(); ++y)
@@ -191,13 +198,9 @@ private slots:
         QVERIFY(app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: ")));
         QVERIFY(!app->Form4->GamutLabel->text().startsWith(QStringLiteral("Outside Test press: 0.00%")));
         // Its outline in Oklch: the surface the printer reaches.
-        QVERIFY(app->study.Scene().Gamut.empty());
-        app->Form1->SpaceOklchItem->trigger();
-        QVERIFY(app->study.SceneReady());
-        QCOMPARE(app->study.Scene().Gamut.size(), 1u);
-        QVERIFY(app->study.Scene().Gamut[0].Ends.size() > 1000);
-        app->Form4->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app->Form4));
+        ShowOutlineIn(app->Form1->SpaceOklchItem);
+        if (QTest::currentTestFailed())
+            return;
         SaveScreenshot(app->Form4->grab().toImage(), QStringLiteral("gamut-printer-oklch"));
         app->Form1->SpaceRgbItem->trigger();
 
