@@ -1,5 +1,6 @@
 // kelvaro-cli mask and cells: the pixels of chosen cells, and the table of cells.
 #include <QImage>
+#include <QRectF>
 
 #include "CellTable.h"
 #include "CliCommands.h"
@@ -7,6 +8,7 @@
 #include "ColorCount.h"
 #include "ColorGrid.h"
 #include "GamutVerdict.h"
+#include "ScopeBins.h"
 
 namespace {
 
@@ -35,8 +37,19 @@ int RunMask(const QStringList& args, std::ostream& err) {
         return BadArguments(err, why);
     if (a.Last("--output").isEmpty())
         return BadArguments(err, "no output given (-o MASK.png)");
-    if (!a.Has("--cell") && !a.Has("--colour") && !a.Has("--outside"))
-        return BadArguments(err, "no cell given (--cell C, --colour #RRGGBB or --outside T)");
+    if (!a.Has("--cell") && !a.Has("--colour") && !a.Has("--outside") && !a.Has("--kind"))
+        return BadArguments(err, "no cell given (--cell C, --colour #RRGGBB, --outside T or --kind K --within X,Y,W,H)");
+    ScopeKind scope{};
+    QRectF within;
+    std::optional<PhotoRegion> region;
+    if (a.Has("--kind") || a.Has("--within")) {
+        if (const char* why = ScopeRectangleError(a, scope, within))
+            return BadArguments(err, why);
+        if (const char* why = RegionOptionError(a, region))
+            return BadArguments(err, why);
+    } else if (a.Has("--region")) {
+        return BadArguments(err, "--region is for the scope's rectangle (--kind K --within X,Y,W,H)");
+    }
     const int cells = resolution * resolution * resolution;
     CellMarks marks(std::size_t(cells), 0);
     if (a.Has("--cell"))
@@ -71,6 +84,12 @@ int RunMask(const QStringList& args, std::ostream& err) {
         if (target) {
             const PixelView view = ViewOf(photo.pixels);
             JudgePhoto(view, photo.info.profile, *target)->MarkOutside(view, mask.bits(), mask.bytesPerLine());
+        }
+        if (a.Has("--kind")) {
+            PixelView scoped = ViewOf(photo.pixels);
+            if (const std::string why = CutToRegion(region, photo.pixels, {&scoped}); !why.empty())
+                return BadArguments(err, why);
+            MarkWithin(scope, within, space, photo, scoped, mask);
         }
         WritePngFile(mask, a.Last("--output"));
         return 0;

@@ -41,6 +41,8 @@ inline constexpr CliOption CliOptions[] = {
     {"--gamut", "", "T"},
     {"--kind", "", "K"},
     {"--csv", "", ""},
+    {"--double", "", ""},
+    {"--within", "", "X,Y,W,H"},
 };
 
 struct CliCommand {
@@ -74,8 +76,9 @@ inline constexpr CliCommand CliCommands[] = {
      "      holds every colour of Rec. 2020, the outermost ring holding the\n"
      "      colours beyond too (their pixels are counted on stderr); hue from 0\n"
      "      degrees along +a, cell k holding hues from k x 360/N to (k+1) x 360/N.\n"},
-    {"mask", 1, "--cell --colour --outside --resolution --space --output",
-     "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB | --outside T) ...\n"
+    {"mask", 1, "--cell --colour --outside --kind --within --region --resolution --space --output",
+     "  kelvaro-cli mask PHOTO (--cell C | --colour #RRGGBB | --outside T\n"
+     "                   | --kind K --within X,Y,W,H [--region X,Y,W,H]) ...\n"
      "                   [--resolution N] [--space S] -o MASK.png\n",
      "      Writes a greyscale PNG the size of the decoded photo: white where a\n"
      "      pixel's cell at resolution N (default 50) is one of the cells C,\n"
@@ -84,7 +87,12 @@ inline constexpr CliCommand CliCommands[] = {
      "      holds a colour of the photo (its values in the file, as the main\n"
      "      window's readout gives them), as a click on that pixel marks it.\n"
      "      Both may come more than once. With --outside T the pixels outside\n"
-     "      the gamut of T (as gamut judges them) are white too.\n"},
+     "      the gamut of T (as gamut judges them) are white too. With --kind K\n"
+     "      --within X,Y,W,H the pixels are white whose colour is that of a\n"
+     "      pixel with a point of scope K (as scope -o draws it, of the region\n"
+     "      with --region) in that rectangle of the scope's picture; a point\n"
+     "      is in where the centre of its bin is (on the histogram, however\n"
+     "      high): what a rectangle dragged on that scope marks.\n"},
     {"cells", 1, "--resolution --space --region --top",
      "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
      "                    [--top K]\n",
@@ -166,20 +174,29 @@ inline constexpr CliCommand CliCommands[] = {
      "      default): swatch,hex,r,g,b,pixels,share,L,C,h (share 0 to 1; L, C\n"
      "      and h in Oklch, h in degrees); gpl: a GIMP palette; css: custom\n"
      "      properties --colour-N and --colour-N-share; json: the same fields.\n"},
-    {"scope", 1, "--kind --region --size --csv",
-     "  kelvaro-cli scope PHOTO --kind K [--region X,Y,W,H] [--size S] --csv\n",
+    {"scope", 1, "--kind --region --size --space --csv --output --double",
+     "  kelvaro-cli scope PHOTO --kind K [--region X,Y,W,H] [--size S] [--space S]\n"
+     "                    (--csv | -o OUT.png [--double])\n",
      "      Counts the pixels of PHOTO (or of the region) into the bins of a\n"
-     "      scope and prints them as CSV, one row per occupied bin in ascending\n"
-     "      order of its first columns, K being one of:\n"
+     "      scope. With --csv it prints them, one row per occupied bin in\n"
+     "      ascending order of its first columns; with -o it draws the scope\n"
+     "      as the Scopes window does (512 x 512 pixels, the waveforms and the\n"
+     "      histogram 768 x 512; twice that with --double) and saves it as PNG.\n"
+     "      K is one of:\n"
      "      vectorscope  a,b,pixels: floor(a*) and floor(b*) of the real colour\n"
      "                   in CIELAB D65, in -128..127 (beyond: the edge bins);\n"
+     "                   with --space oklab or oklch Oklab's a and b in bins\n"
+     "                   of 0.004, each bin's low edge;\n"
      "      ycbcr        cb,cr,pixels: Rec. 709 Cb and Cr of the file's 8-bit\n"
      "                   values, full range, rounded;\n"
      "      waveform     column,luma,pixels: column floor(x S / width) of S\n"
      "                   (--size, default 256), Rec. 709 Y' of the file's\n"
      "                   values, rounded;\n"
+     "      lightness    column,lightness,pixels: the same columns, L* of the\n"
+     "                   real colour rounded, 0 to 100;\n"
      "      parade       channel,column,value,pixels: R, G and B, each value\n"
-     "                   in its column as the waveform's;\n"
+     "                   in its column as the waveform's (drawn side by side);\n"
+     "      overlay      the same bins, the three channels drawn over each other;\n"
      "      histogram    channel,value,pixels: R, G, B (the file's values) and\n"
      "                   L (L* of the real colour rounded, 0 to 100);\n"
      "      chromaticity x,y,pixels: the CIE 1931 xy of the real colour in bins\n"

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     bool letters = false;
     for (int i = 2; render && i < argc; ++i)
         letters = letters || std::strcmp(argv[i], "--frame") == 0 || std::strcmp(argv[i], "--legend") == 0;
+    // A scope's picture is lettered throughout.
+    letters = letters || (argc > 1 && std::strcmp(argv[1], "scope") == 0);
     std::unique_ptr<QCoreApplication> application;
     if (letters) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

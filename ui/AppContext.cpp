@@ -19,6 +19,7 @@
 #include "cells/CellsWindow.h"
 #include "compare/ComparedWindow.h"
 #include "palette/PaletteWindow.h"
+#include "scopes/ScopesWindow.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -83,7 +84,7 @@ void AppContext::Wire() {
     Actions.ShowForm6 = [f6] { ShowAndRaise(f6); };
     Actions.Form4Visible = [f4] { return f4->isVisible(); };
     Actions.ShowTool = [f1, f4](QWidget* tool) {
-        ShowToolWindow(tool, f1, {f4}, {f1->CellsView, f1->PaletteView, f1->ComparedView});
+        ShowToolWindow(tool, f1, {f4}, {f1->CellsView, f1->PaletteView, f1->ComparedView, f1->ScopesView});
     };
     Actions.MainFrame = [f1] { return f1->frameGeometry(); };
     Actions.SlideShowInterval = [f1](int ms) { f1->Timer2->SetInterval(ms); };

@@ -19,6 +19,7 @@
 #include "PhotoExplorer.h"
 #include "compare/ComparedWindow.h"
 #include "palette/PaletteWindow.h"
+#include "scopes/ScopesWindow.h"
 #include "PhotoLoader.h"
 #include "PixelReadout.h"
 #include "StatusTexts.h"
@@ -101,6 +102,7 @@ TForm1::TForm1(ProgramContext& app) : app_(app) {
             [this] { RunGuarded(app_.dialogs, this, [this] { PhotoPlaced(); }); });
     connect(CellsItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowCells));
     connect(MainColoursItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowMainColours));
+    connect(ScopesItem, &QAction::triggered, this, Guarded(d, this, &TForm1::ShowScopes));
     connect(CompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::CompareWith));
     connect(EndCompareItem, &QAction::triggered, this, Guarded(d, this, &TForm1::EndComparison));
     auto* comparisonViews = new QActionGroup(this);
@@ -242,6 +244,12 @@ void TForm1::ShowCells() {
     app_.Actions.ShowTool(CellsView);
 }
 
+void TForm1::ShowScopes() {
+    if (!ScopesView)
+        ScopesView = new ScopesWindow(app_, this);
+    app_.Actions.ShowTool(ScopesView);
+}
+
 void TForm1::ShowMainColours() {
     if (!PaletteView)
         PaletteView = new PaletteWindow(app_, this);
@@ -359,6 +367,7 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
     s.ReadingIsCurrent = reading.has_value();
     if (!reading)
         return;
+    app_.study.Point(PointedPixel{Side::A, reading->X, reading->Y, reading->Color});
     EndStatusNotice();
     Label3->setText(CursorText(reading->X, reading->Y));
     // The swatch shows the colour as the photo is drawn; the code, the file's value.

@@ -10,6 +10,7 @@ struct ProgramContext;
 class CellsWindow;
 class ComparedWindow;
 class PaletteWindow;
+class ScopesWindow;
 class PhotoExplorer;
 class QTimer;
 class Timer;
@@ -37,6 +38,7 @@ public:
     CellsWindow* CellsView = nullptr;
     ComparedWindow* ComparedView = nullptr;
     PaletteWindow* PaletteView = nullptr;
+    ScopesWindow* ScopesView = nullptr;  // View > Scopes
 
     void MenuItem2Click();  // File > Open, and the Open button
     // What File > Open does once a photo is chosen (also a dropped photo).
@@ -60,6 +62,7 @@ public:
     void ImageViewer1MouseMove(double x, double y);
     void ShowCells();        // View > Cells
     void ShowMainColours();  // View > Main colours
+    void ShowScopes();       // View > Scopes
     void CompareWith();      // File > Compare with...
     void EndComparison();    // File > End comparison
     // View > Comparison > A and B, Difference.

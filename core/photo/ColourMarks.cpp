@@ -92,6 +92,18 @@ void ColourMarks::SetAll(const std::uint64_t* bits) {
         count_ += std::uint64_t(std::popcount(word));
 }
 
+void ColourMarks::AddAll(const std::uint64_t* bits) {
+    if (bits_.empty()) {
+        SetAll(bits);
+        return;
+    }
+    count_ = 0;
+    for (std::size_t i = 0; i < Words; ++i) {
+        bits_[i] |= bits[i];
+        count_ += std::uint64_t(std::popcount(bits_[i]));
+    }
+}
+
 void ColourMarks::SetColours(const std::vector<Argb>& colours, bool on) {
     if (colours.empty() || (bits_.empty() && !on))
         return;

@@ -35,6 +35,8 @@ public:
     void SetColours(const std::vector<Argb>& colours, bool on);
     // The colours of a set of 2^24 bits (colour >> 6, bit colour & 63), in place of the marks.
     void SetAll(const std::uint64_t* bits);
+    // The same beside the marks already made.
+    void AddAll(const std::uint64_t* bits);
     bool operator==(const ColourMarks& other) const { return count_ == other.count_ && bits_ == other.bits_; }
 
 private:

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "PhotoMarks.h"
 #include "SceneBuild.h"
 #include "SceneModel.h"
+#include "ScopeSet.h"
 #include "ViewAids.h"
 
 // One photo of the study: A, or B while two are compared.
@@ -50,6 +52,14 @@ struct StudiedPhoto {
 };
 
 enum class Side { A, B };
+
+// The pixel under the pointer in the window that shows a photo.
+struct PointedPixel {
+    Side side = Side::A;
+    std::int32_t x = 0, y = 0;
+    Argb colour = 0;  // the file's value
+    bool operator==(const PointedPixel&) const = default;
+};
 
 // What the next rebuild counts and draws by: the 3D window's resolution and
 // scale track bars, the shapes, the light levels of the Parameters window,
@@ -137,7 +147,19 @@ public:
     void ChangeCells(const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed);
     // These colours marked, in place of the marks or beside them (a swatch).
     void MarkColours(const std::vector<Argb>& colours, bool shift);
+    // The colours of a set of 2^24 bits marked (a rectangle on a scope).
+    void MarkColourSet(const std::vector<std::uint64_t>& bits, bool shift);
     void ClearMarks();
+
+    // The scopes of a photo (StudyScopes.cpp), of its region: found again
+    // only for another photo, region or plane (Oklab's in Oklab and Oklch,
+    // CIELAB's elsewhere); empty without the photo.
+    std::shared_ptr<const ScopeSet> Scopes(Side side);
+    bool ScopesAreCurrent(Side side) const;
+    // The pixel under the pointer, as the window showing its photo reads it
+    // (none: the pointer is off the photos).
+    void Point(const std::optional<PointedPixel>& pixel);
+    const std::optional<PointedPixel>& Pointed() const { return pointed_; }
 
     // A's palette (StudyPalette.cpp), of its region: the distinct colours,
     // counted again only for another photo, region or pixels, and the main
@@ -197,6 +219,7 @@ signals:
     void MarksChanged();
     // The gamut, or whether its warning shows, changed.
     void GamutChanged();
+    void PointerMoved();
 
 private:
     void RebuildOnce();
@@ -247,4 +270,13 @@ private:
     std::uint64_t beyondChroma_ = 0;
     // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
     mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
+    // Each side's scopes and what they were found of: path, pixels, region, plane.
+    struct ScopesOf {
+        std::shared_ptr<const ScopeSet> set;
+        QString path;
+        qint64 image = 0;
+        PhotoRegion region;
+        bool oklab = false;
+    } scopes_[2];
+    std::optional<PointedPixel> pointed_;
 };

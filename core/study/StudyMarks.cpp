@@ -113,6 +113,17 @@ void Study::MarkColours(const std::vector<Argb>& colours, bool shift) {
     MarksMoved();
 }
 
+void Study::MarkColourSet(const std::vector<std::uint64_t>& bits, bool shift) {
+    for (StudiedPhoto* photo : Photos()) {
+        if (shift)
+            photo->Marks.AddAll(bits.data());
+        else
+            photo->Marks.SetAll(bits.data());
+        Recount(*photo);
+    }
+    MarksMoved();
+}
+
 void Study::ClearMarks() {
     for (StudiedPhoto* photo : Photos()) {
         photo->Marks.Clear();

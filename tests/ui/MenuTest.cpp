@@ -78,7 +78,7 @@ private slots:
               "Adobe RGB (1998)=", "Rec. 2020=", "The photo's profile=", "Profile from file...=",
               "Gamut warning=Ctrl+Shift+G", "Gamut warning colour...="})
             QVERIFY2(seen.contains(QString::fromUtf8(expected)), expected);
-        QCOMPARE(seen.size(), 74);
+        QCOMPARE(seen.size(), 75);
         // Every aid starts off, and so does browsing every format.
         for (QAction* aid : {f1->FrameItem, f1->FixedBackgroundItem, f1->SizeLegendItem, f1->BrowseEveryItem})
             QVERIFY(aid->isCheckable() && !aid->isChecked());

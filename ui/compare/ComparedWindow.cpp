@@ -116,6 +116,7 @@ void ComparedWindow::ReadPixel(double x, double y) {
     if (px < 0 || py < 0 || px >= bitmap.width() || py >= bitmap.height())
         return;
     const Argb colour = reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px];
+    app_.study.Point(PointedPixel{Side::B, px, py, colour});
     Position->setText(CursorText(px, py));
     Swatch->SetFillColor(colour, Viewer->ShownPixel(px, py));
     Code->setText(ColorCodeText(colour));

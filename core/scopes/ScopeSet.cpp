@@ -1,0 +1,213 @@
+#include "ScopeSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "ColourMath.h"
+#include "Threads.h"
+
+using namespace colourmath;
+
+namespace {
+
+int Rounded(double v, int low, int high) { return std::clamp(int(std::floor(v + 0.5)), low, high); }
+
+// Rec. 709's luma of 8-bit values, in tables: the same products summed in
+// the same order as the formula.
+struct LumaTables {
+    double r[256], g[256], b[256];
+    LumaTables() {
+        for (int v = 0; v < 256; ++v) {
+            r[v] = 0.2126 * v;
+            g[v] = 0.7152 * v;
+            b[v] = 0.0722 * v;
+        }
+    }
+};
+const LumaTables& Luma() {
+    static const LumaTables tables;
+    return tables;
+}
+
+// What one thread bins of the file's values.
+struct FileBins {
+    std::vector<std::uint32_t> ycbcr, luma, parade;
+    std::uint64_t histogram[3][256] = {};
+};
+
+void BinRows(const PixelView& picture, std::int32_t y0, std::int32_t y1, std::int32_t columns, FileBins& out) {
+    const LumaTables& l = Luma();
+    std::vector<std::int32_t> columnOf(std::size_t(picture.width));
+    for (std::int32_t x = 0; x < picture.width; ++x)
+        columnOf[std::size_t(x)] = ColumnOf(x, picture.width, columns);
+    const std::size_t across = std::size_t(columns) * 256;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const Argb* row = picture.row(y);
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            const int r = int(row[x] >> 16 & 0xFF), g = int(row[x] >> 8 & 0xFF), b = int(row[x] & 0xFF);
+            const double luma = l.r[r] + l.g[g] + l.b[b];
+            const std::size_t column = std::size_t(columnOf[std::size_t(x)]) * 256;
+            ++out.ycbcr[std::size_t(Rounded(128 + (r - luma) / 1.5748, 0, 255)) * 256 +
+                        std::size_t(Rounded(128 + (b - luma) / 1.8556, 0, 255))];
+            ++out.luma[column + std::size_t(Rounded(luma, 0, 255))];
+            ++out.parade[column + std::size_t(r)];
+            ++out.parade[across + column + std::size_t(g)];
+            ++out.parade[2 * across + column + std::size_t(b)];
+            ++out.histogram[0][r];
+            ++out.histogram[1][g];
+            ++out.histogram[2][b];
+        }
+    }
+}
+
+template <typename T>
+void Add(std::vector<T>& into, const std::vector<T>& from) {
+    for (std::size_t i = 0; i < into.size(); ++i)
+        into[i] += from[i];
+}
+
+}  // namespace
+
+ColourKeys KeysOf(Argb colour, const double* xyz, bool oklab) {
+    ColourKeys k;
+    const int r = int(colour >> 16 & 0xFF), g = int(colour >> 8 & 0xFF), b = int(colour & 0xFF);
+    const LumaTables& l = Luma();
+    const double luma = l.r[r] + l.g[g] + l.b[b];
+    k.luma = Rounded(luma, 0, 255);
+    k.cb = Rounded(128 + (b - luma) / 1.8556, 0, 255);
+    k.cr = Rounded(128 + (r - luma) / 1.5748, 0, 255);
+    const LabColor lab = LabOfXyz(xyz[0], xyz[1], xyz[2]);
+    k.lightness = Rounded(lab.L, 0, 100);
+    LabColor plane = lab;
+    double step = 1;
+    if (oklab) {
+        double R, G, B;
+        LinearOfXyz(xyz[0], xyz[1], xyz[2], R, G, B);
+        plane = OklabOfLinear<true>(R, G, B);
+        step = ScopeSet::OklabStep;
+    }
+    // A grey's a and b are zero, whatever the last bits of the arithmetic.
+    auto bin = [step](double v) {
+        return std::clamp(std::int32_t(std::floor(std::abs(v) < 1e-6 ? 0 : v / step)), -128, 127);
+    };
+    k.a = bin(plane.a);
+    k.b = bin(plane.b);
+    const double sum = xyz[0] + xyz[1] + xyz[2];
+    const double x = sum > 0 ? xyz[0] / sum : 0.3127, y = sum > 0 ? xyz[1] / sum : 0.3290;
+    k.x = std::clamp(std::int32_t(std::floor(x / ScopeSet::ChromaStep)), 0, ScopeSet::ChromaBins - 1);
+    k.y = std::clamp(std::int32_t(std::floor(y / ScopeSet::ChromaStep)), 0, ScopeSet::ChromaBins - 1);
+    return k;
+}
+
+ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::int32_t columns, bool oklab) {
+    ScopeSet s;
+    s.columns = std::max(1, columns);
+    s.oklab = oklab;
+    s.vectors.assign(ScopeSet::Plane * ScopeSet::Plane, 0);
+    s.ycbcr.assign(ScopeSet::Plane * ScopeSet::Plane, 0);
+    s.luma.assign(std::size_t(s.columns) * 256, 0);
+    s.lightness.assign(std::size_t(s.columns) * 101, 0);
+    s.parade.assign(std::size_t(s.columns) * 256 * 3, 0);
+    s.histogram.assign(4 * 256, 0);
+    s.chromaticity.assign(ScopeSet::ChromaBins * ScopeSet::ChromaBins, 0);
+    if (!picture.hasPixels())
+        return s;
+    s.pixels = PixelTotal(picture.width, picture.height);
+
+    // One pass: each thread bins the file's values of its band of rows and
+    // counts, over every row, the colours of its half of the cube.
+    const int threads = std::min(2, ThreadsFor(s.pixels));
+    std::unique_ptr<std::uint32_t[]> counts(new std::uint32_t[std::size_t(1) << 24]());
+    std::vector<FileBins> parts(static_cast<std::size_t>(threads));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
+    RunOnThreads(
+        threads,
+        [&](int t) {
+            try {
+                FileBins& part = parts[std::size_t(t)];
+                part.ycbcr.assign(s.ycbcr.size(), 0);
+                part.luma.assign(s.luma.size(), 0);
+                part.parade.assign(s.parade.size(), 0);
+                const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
+                           y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
+                BinRows(picture, y0, y1, s.columns, part);
+                std::uint32_t* count = counts.get();
+                const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
+                for (std::int32_t y = 0; y < picture.height; ++y) {
+                    const Argb* row = picture.row(y);
+                    for (std::int32_t x = 0; x < picture.width; ++x) {
+                        const std::uint32_t c = row[x] & 0xFFFFFFu;
+                        if ((c & mask) == half)
+                            ++count[c];
+                    }
+                }
+            } catch (...) {
+                failures[std::size_t(t)] = std::current_exception();
+            }
+        },
+        failures);
+    for (const FileBins& part : parts) {
+        Add(s.ycbcr, part.ycbcr);
+        Add(s.luma, part.luma);
+        Add(s.parade, part.parade);
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                s.histogram[std::size_t(c * 256 + v)] += part.histogram[c][v];
+    }
+
+    // Once a colour present, through the profile a batch at a time: its
+    // bins, and its L* for the lightness waveform's pass.
+    std::unique_ptr<std::uint8_t[]> lightnessOf(new std::uint8_t[std::size_t(1) << 24]);
+    constexpr int Batch = 256;
+    std::uint32_t batch[Batch];
+    double xyz[3 * Batch];
+    int m = 0;
+    auto flush = [&] {
+        if (colours)
+            colours->XyzOf(batch, m, xyz);
+        else
+            XyzOfSrgbNumbers(batch, m, xyz);
+        for (int i = 0; i < m; ++i) {
+            const std::uint32_t n = counts[batch[i]];
+            const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
+            s.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n;
+            s.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n;
+            s.histogram[std::size_t(3 * 256 + k.lightness)] += n;
+            lightnessOf[batch[i]] = std::uint8_t(k.lightness);
+        }
+        m = 0;
+    };
+    for (std::uint32_t c = 0; c < (1u << 24); ++c)
+        if (counts[c]) {
+            batch[m++] = c;
+            if (m == Batch)
+                flush();
+        }
+    flush();
+    counts.reset();
+
+    std::vector<std::vector<std::uint32_t>> lightness(static_cast<std::size_t>(threads));
+    RunOnThreads(
+        threads,
+        [&](int t) {
+            try {
+                std::vector<std::uint32_t>& part = lightness[std::size_t(t)];
+                part.assign(s.lightness.size(), 0);
+                const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
+                           y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
+                for (std::int32_t y = y0; y < y1; ++y) {
+                    const Argb* row = picture.row(y);
+                    for (std::int32_t x = 0; x < picture.width; ++x)
+                        ++part[std::size_t(ColumnOf(x, picture.width, s.columns)) * 101 + lightnessOf[row[x] & 0xFFFFFFu]];
+                }
+            } catch (...) {
+                failures[std::size_t(t)] = std::current_exception();
+            }
+        },
+        failures);
+    for (const auto& part : lightness)
+        Add(s.lightness, part);
+    return s;
+}
