@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include <QImage>
 
@@ -20,4 +23,27 @@ inline const QImage& CoherentPhoto() {
         return im;
     }();
     return image;
+}
+
+// Smooth colours with a little noise in each channel, as a camera gives:
+// some hundreds of thousands of distinct colours. Three copies, each its
+// own picture, so that no verdict finds another's colours kept.
+inline const std::vector<QImage>& NoisyPhotos() {
+    static const std::vector<QImage> photos = [] {
+        QImage noisy = CoherentPhoto().copy();
+        std::mt19937 random(7);
+        for (int y = 0; y < noisy.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(noisy.scanLine(y));
+            for (int x = 0; x < noisy.width(); ++x) {
+                const quint32 n = random();
+                auto jitter = [&](int shift, int bits) {
+                    const int v = int(row[x] >> shift & 0xFF) + int(n >> bits & 7) - 3;
+                    return quint32(std::clamp(v, 0, 255)) << shift;
+                };
+                row[x] = 0xFF000000u | jitter(16, 0) | jitter(8, 3) | jitter(0, 6);
+            }
+        }
+        return std::vector<QImage>{noisy, noisy.copy(), noisy.copy()};
+    }();
+    return photos;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "ColourMath.h"
 #include "Threads.h"
@@ -12,7 +13,8 @@ using namespace colourmath;
 
 namespace {
 
-int Rounded(double v, int low, int high) { return std::clamp(int(std::floor(v + 0.5)), low, high); }
+// floor(v + 0.5) clamped: truncation differs from floor only below 0, which the clamp takes to low (>= 0).
+int Rounded(double v, int low, int high) { return std::clamp(int(v + 0.5), low, high); }
 
 // Rec. 709's luma of 8-bit values, in tables: the same products summed in
 // the same order as the formula.
@@ -61,6 +63,37 @@ void BinRows(const PixelView& picture, std::int32_t y0, std::int32_t y1, std::in
         }
     }
 }
+
+// The counts of the 2^24 colours and their L*, kept between calls: the
+// pages of a new 80 MB cost more than the pass. The counts are all zero
+// between calls (each is cleared as it is read).
+struct ColourTables {
+    std::unique_ptr<std::uint32_t[]> counts{new std::uint32_t[std::size_t(1) << 24]()};
+    std::unique_ptr<std::uint8_t[]> lightness{new std::uint8_t[std::size_t(1) << 24]};
+};
+std::mutex tablesFree;
+std::unique_ptr<ColourTables> kept;
+
+// Lends the kept tables (new ones while another call has them), and takes them back.
+class Tables {
+public:
+    Tables() {
+        const std::lock_guard lock(tablesFree);
+        t_ = kept ? std::move(kept) : std::make_unique<ColourTables>();
+    }
+    ~Tables() {
+        const std::lock_guard lock(tablesFree);
+        if (clean_)
+            kept = std::move(t_);
+    }
+    ColourTables* operator->() { return t_.get(); }
+    // The counts are all zero again.
+    void Clean() { clean_ = true; }
+
+private:
+    std::unique_ptr<ColourTables> t_;
+    bool clean_ = false;
+};
 
 template <typename T>
 void Add(std::vector<T>& into, const std::vector<T>& from) {
@@ -119,7 +152,8 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
     // One pass: each thread bins the file's values of its band of rows and
     // counts, over every row, the colours of its half of the cube.
     const int threads = std::min(2, ThreadsFor(s.pixels));
-    std::unique_ptr<std::uint32_t[]> counts(new std::uint32_t[std::size_t(1) << 24]());
+    Tables tables;
+    std::uint32_t* const counts = tables->counts.get();
     std::vector<FileBins> parts(static_cast<std::size_t>(threads));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
     RunOnThreads(
@@ -133,7 +167,7 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
                 const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
                            y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
                 BinRows(picture, y0, y1, s.columns, part);
-                std::uint32_t* count = counts.get();
+                std::uint32_t* count = counts;
                 const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
                 for (std::int32_t y = 0; y < picture.height; ++y) {
                     const Argb* row = picture.row(y);
@@ -157,36 +191,63 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
                 s.histogram[std::size_t(c * 256 + v)] += part.histogram[c][v];
     }
 
-    // Once a colour present, through the profile a batch at a time: its
-    // bins, and its L* for the lightness waveform's pass.
-    std::unique_ptr<std::uint8_t[]> lightnessOf(new std::uint8_t[std::size_t(1) << 24]);
-    constexpr int Batch = 256;
-    std::uint32_t batch[Batch];
-    double xyz[3 * Batch];
-    int m = 0;
-    auto flush = [&] {
-        if (colours)
-            colours->XyzOf(batch, m, xyz);
-        else
-            XyzOfSrgbNumbers(batch, m, xyz);
-        for (int i = 0; i < m; ++i) {
-            const std::uint32_t n = counts[batch[i]];
-            const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
-            s.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n;
-            s.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n;
-            s.histogram[std::size_t(3 * 256 + k.lightness)] += n;
-            lightnessOf[batch[i]] = std::uint8_t(k.lightness);
-        }
-        m = 0;
+    // Once a colour present, through the profile a batch at a time, on
+    // both cores by halves of the cube: its bins, and its L* for the
+    // lightness waveform's pass. Each count is cleared as it is read.
+    std::uint8_t* const lightnessOf = tables->lightness.get();
+    struct ColourBins {
+        std::vector<std::uint32_t> vectors, chromaticity;
+        std::uint64_t lightness[101] = {};
     };
-    for (std::uint32_t c = 0; c < (1u << 24); ++c)
-        if (counts[c]) {
-            batch[m++] = c;
-            if (m == Batch)
+    std::vector<ColourBins> colourParts(static_cast<std::size_t>(threads));
+    RunOnThreads(
+        threads,
+        [&](int t) {
+            try {
+                ColourBins& part = colourParts[std::size_t(t)];
+                part.vectors.assign(s.vectors.size(), 0);
+                part.chromaticity.assign(s.chromaticity.size(), 0);
+                constexpr int Batch = 256;
+                std::uint32_t batch[Batch], n[Batch];
+                double xyz[3 * Batch];
+                int m = 0;
+                auto flush = [&] {
+                    if (colours)
+                        colours->XyzOf(batch, m, xyz);
+                    else
+                        XyzOfSrgbNumbers(batch, m, xyz);
+                    for (int i = 0; i < m; ++i) {
+                        const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
+                        part.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n[i];
+                        part.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n[i];
+                        part.lightness[k.lightness] += n[i];
+                        lightnessOf[batch[i]] = std::uint8_t(k.lightness);
+                    }
+                    m = 0;
+                };
+                const std::uint32_t c0 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t) / std::uint64_t(threads)),
+                                    c1 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t + 1) / std::uint64_t(threads));
+                for (std::uint32_t c = c0; c < c1; ++c)
+                    if (counts[c]) {
+                        n[m] = counts[c];
+                        counts[c] = 0;
+                        batch[m++] = c;
+                        if (m == Batch)
+                            flush();
+                    }
                 flush();
-        }
-    flush();
-    counts.reset();
+            } catch (...) {
+                failures[std::size_t(t)] = std::current_exception();
+            }
+        },
+        failures);
+    tables.Clean();
+    for (const ColourBins& part : colourParts) {
+        Add(s.vectors, part.vectors);
+        Add(s.chromaticity, part.chromaticity);
+        for (int l = 0; l <= 100; ++l)
+            s.histogram[std::size_t(3 * 256 + l)] += part.lightness[l];
+    }
 
     std::vector<std::vector<std::uint32_t>> lightness(static_cast<std::size_t>(threads));
     RunOnThreads(

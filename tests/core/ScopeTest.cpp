@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "IccFiles.h"
 #include "ImageView.h"
 #include "ScopeBins.h"
+#include "ScopeGuides.h"
+#include "ScopeHistogram.h"
+#include "ScopePicture.h"
 
 namespace {
 
@@ -25,10 +30,24 @@ QImage Blocks() {
     return photo;
 }
 
-std::string Csv(ScopeKind kind, const QImage& photo, const RealColours* colours = nullptr, int size = 256) {
+std::string Csv(ScopeKind kind, const QImage& photo, const RealColours* colours = nullptr, int size = 256,
+                bool oklab = false) {
     std::ostringstream out;
-    WriteScopeCsv(kind, ScopeBinsOf(kind, ViewOf(photo), colours, size), out);
+    WriteScopeCsv(kind, ScopeBinsOf(kind, ViewOf(photo), colours, size, oklab), out, oklab);
     return out.str();
+}
+
+// The colours a rectangle about one bin of a scope takes in.
+std::vector<QRgb> Taken(ScopeKind kind, int panel, int x, int y, int columns) {
+    const QRectF bin = FrameOf(kind, columns).BinRect(panel, x, y);
+    const QImage photo = Blocks();
+    const std::vector<std::uint64_t> bits = ColoursWithin(kind, bin.adjusted(1e-3, 1e-3, -1e-3, -1e-3),
+                                                          ViewOf(photo), nullptr, columns, false);
+    std::vector<QRgb> colours;
+    for (std::uint32_t c = 0; c < (1u << 24); ++c)
+        if (bits[c >> 6] >> (c & 63) & 1)
+            colours.push_back(0xFF000000u | c);
+    return colours;
 }
 
 }  // namespace
@@ -57,6 +76,70 @@ TEST(Scope, BinsOfKnownColours) {
     whiteAndBlack.setPixel(1, 0, 0xFF000000u);
     EXPECT_EQ(Csv(ScopeKind::Chromaticity, whiteAndBlack), "x,y,pixels\n0.310,0.325,2\n");
     EXPECT_EQ(Csv(ScopeKind::Chromaticity, photo.copy(2, 1, 2, 1)), "x,y,pixels\n0.235,0.250,1\n0.510,0.380,1\n");
+    // Oklab's plane in bins of 0.004 (Oklab's published matrices), and L* by column.
+    EXPECT_EQ(Csv(ScopeKind::Vectorscope, photo, nullptr, 256, true),
+              "a,b,pixels\n-0.236,0.176,1\n-0.036,-0.312,1\n-0.012,-0.024,1\n0.000,0.000,3\n0.100,0.100,1\n"
+              "0.224,0.124,1\n");
+    EXPECT_EQ(Csv(ScopeKind::Lightness, photo, nullptr, 2),
+              "column,lightness,pixels\n0,0,1\n0,53,1\n0,54,1\n0,88,1\n1,6,1\n1,32,1\n1,54,1\n1,100,1\n");
+    // The ends of each channel, most first; a photo without any says so.
+    EXPECT_EQ(ClippedText(ScopeSetOf(ViewOf(photo), nullptr)).toStdString(),
+              "Clipped: 37.5% at 0 in R, 37.5% at 0 in G, 37.5% at 0 in B, 25.0% at 255 in R, 25.0% at 255 in G, "
+              "25.0% at 255 in B");
+    QImage greys(3, 1, QImage::Format_ARGB32);
+    greys.fill(0xFF808080u);
+    EXPECT_EQ(ClippedText(ScopeSetOf(ViewOf(greys), nullptr)).toStdString(), "Clipped: none");
+}
+
+// A rectangle takes the colours of the pixels whose point lies in it: on
+// the waveforms, a colour's point depends on its column too.
+TEST(Scope, ARectangleTakesThePixelsOfItsBins) {
+    // Red's bin on CIELAB's plane; the greys' (black, grey, white).
+    EXPECT_EQ(Taken(ScopeKind::Vectorscope, 0, 80, 67, 256), std::vector<QRgb>{0xFFFF0000u});
+    EXPECT_EQ(Taken(ScopeKind::Vectorscope, 0, 0, 0, 256), (std::vector<QRgb>{0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}));
+    // Two columns: red's luma 54 in the first; grey and orange both have L* 54, in the first and the second.
+    EXPECT_EQ(Taken(ScopeKind::Waveform, 0, 0, 54, 2), std::vector<QRgb>{0xFFFF0000u});
+    EXPECT_EQ(Taken(ScopeKind::Lightness, 0, 1, 54, 2), std::vector<QRgb>{0xFFC86432u});
+    EXPECT_EQ(Taken(ScopeKind::Lightness, 0, 0, 54, 2), std::vector<QRgb>{0xFF808080u});
+    // The parade's green panel, second column, 255: white alone (green is in the first).
+    EXPECT_EQ(Taken(ScopeKind::Parade, 1, 1, 255, 2), std::vector<QRgb>{0xFFFFFFFFu});
+    // Overlaid, 255 in any channel of the second column: blue and white.
+    EXPECT_EQ(Taken(ScopeKind::Overlay, 0, 1, 255, 2), (std::vector<QRgb>{0xFF0000FFu, 0xFFFFFFFFu}));
+}
+
+// The guides stand where the colorimetry puts them.
+TEST(Scope, GuidesStandWhereTheyBelong) {
+    using namespace scopeguides;
+    // Rec. 2020's primaries are spectral colours: on the locus.
+    auto offLocus = [](Point p) {
+        double best = 1;
+        const auto& locus = SpectralLocus();
+        for (std::size_t i = 0; i + 1 < locus.size(); ++i) {
+            const double ex = locus[i + 1].x - locus[i].x, ey = locus[i + 1].y - locus[i].y;
+            const double t = std::clamp(((p.x - locus[i].x) * ex + (p.y - locus[i].y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+            best = std::min(best, std::hypot(p.x - locus[i].x - t * ex, p.y - locus[i].y - t * ey));
+        }
+        return best;
+    };
+    const Triangle& rec2020 = KnownTriangles()[2];
+    for (const Point p : {rec2020.red, rec2020.green, rec2020.blue})
+        EXPECT_LT(offLocus(p), 0.003) << p.x << " " << p.y;
+    // D65 lies a little above the black body at 6504 K; illuminant A is the black body at 2856 K.
+    EXPECT_NEAR(PlanckianXy(6504).x, 0.3135, 0.001);
+    EXPECT_NEAR(PlanckianXy(6504).y, 0.3237, 0.001);
+    EXPECT_NEAR(PlanckianXy(2856).x, 0.4476, 0.001);
+    EXPECT_NEAR(PlanckianXy(2856).y, 0.4074, 0.001);
+    // A profile's triangle is its primaries.
+    const auto p3 = RealColoursOf(ColourProfile::FromIcc(IccFromPrimaries(
+        {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, Transfer::Srgb, 0, QStringLiteral("P3"))));
+    const Triangle own = TriangleOf(*p3);
+    EXPECT_NEAR(own.red.x, 0.680, 0.002);
+    EXPECT_NEAR(own.green.y, 0.690, 0.002);
+    EXPECT_NEAR(own.blue.x, 0.150, 0.002);
+    // The skin patches' mean hues, worked out apart: 50.1 degrees in CIELAB, 44.8 in Oklab, 122.8 in Y'CbCr.
+    EXPECT_NEAR(SkinHue(false, false), 50.1, 0.1);
+    EXPECT_NEAR(SkinHue(false, true), 44.8, 0.1);
+    EXPECT_NEAR(SkinHue(true, false), 122.8, 0.1);
 }
 
 // Display P3's reds and greens in a photo tagged with it lie inside its own
@@ -115,6 +198,12 @@ TEST(Scope, TheToolPrintsTheBins) {
     for (const QStringList& bad : {QStringList{"scope", path, "--kind", "sideways", "--csv"},
                                    QStringList{"scope", path, "--kind", "waveform"},
                                    QStringList{"scope", path, "--kind", "waveform", "--csv", "--size", "0"},
-                                   QStringList{"scope", path, "--kind", "waveform", "--csv", "--region", "3,1,5,5"}})
+                                   QStringList{"scope", path, "--kind", "waveform", "--csv", "--region", "3,1,5,5"},
+                                   QStringList{"scope", path, "--kind", "waveform", "--csv", "-o", dir.filePath("w.png")},
+                                   QStringList{"scope", path, "--kind", "waveform", "--csv", "--double"},
+                                   QStringList{"mask", path, "--kind", "sideways", "--within", "0,0,9,9", "-o", dir.filePath("m.png")},
+                                   QStringList{"mask", path, "--kind", "vectorscope", "-o", dir.filePath("m.png")},
+                                   QStringList{"mask", path, "--kind", "vectorscope", "--within", "0,0,0,9", "-o", dir.filePath("m.png")},
+                                   QStringList{"mask", path, "--cell", "0", "--region", "0,0,1,1", "-o", dir.filePath("m.png")}})
         EXPECT_EQ(Cli(bad).exitCode, 2) << bad.join(' ').toStdString();
 }

@@ -88,6 +88,25 @@ private slots:
         Window()->SaveMenu()->actions().first()->trigger();
         QCOMPARE(QImage(dir->filePath("saved.png")).convertToFormat(QImage::Format_ARGB32),
                  CliPicture("vectorscope", {"--space", "oklab", "--double"}));
+        // During a comparison B's colour shows in the second colour, A's stays.
+        auto countOf = [&](QRgb colour) {
+            const QImage picture = Window()->Picture();
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    n += picture.pixel(x, y) == colour;
+            return n;
+        };
+        QCOMPARE(countOf(ScopeColourB), 0);
+        const QString other = dir->filePath("b.png");
+        QVERIFY(SavePng(Filled(80, 60, 0xFF3366CCu), other));
+        dialogs->nextOpen = other;
+        f1->CompareItem->trigger();
+        QVERIFY(app->study.Comparing());
+        QVERIFY(countOf(ScopeColourB) > 0);
+        QVERIFY(countOf(0xFFE6E6E6u) > 0);
+        if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty())
+            Window()->grab().save(folder + "/scopes-compared.png");
     }
 
     void thePointerShowsWithoutRedrawing() {
@@ -110,6 +129,8 @@ private slots:
             }
         QVERIFY(yellow);
         QCOMPARE(Window()->Picture().cacheKey(), drawn);
+        if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty())
+            Window()->grab().save(folder + "/scopes-pointer.png");
     }
 
     void aRectangleMarksThePixelsOfItsBins() {
