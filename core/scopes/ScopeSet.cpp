@@ -33,43 +33,12 @@ const LumaTables& Luma() {
     return tables;
 }
 
-// What one thread bins of the file's values.
-struct FileBins {
-    std::vector<std::uint32_t> ycbcr, luma, parade;
-    std::uint64_t histogram[3][256] = {};
-};
-
-void BinRows(const PixelView& picture, std::int32_t y0, std::int32_t y1, std::int32_t columns, FileBins& out) {
-    const LumaTables& l = Luma();
-    std::vector<std::int32_t> columnOf(std::size_t(picture.width));
-    for (std::int32_t x = 0; x < picture.width; ++x)
-        columnOf[std::size_t(x)] = ColumnOf(x, picture.width, columns);
-    const std::size_t across = std::size_t(columns) * 256;
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const Argb* row = picture.row(y);
-        for (std::int32_t x = 0; x < picture.width; ++x) {
-            const int r = int(row[x] >> 16 & 0xFF), g = int(row[x] >> 8 & 0xFF), b = int(row[x] & 0xFF);
-            const double luma = l.r[r] + l.g[g] + l.b[b];
-            const std::size_t column = std::size_t(columnOf[std::size_t(x)]) * 256;
-            ++out.ycbcr[std::size_t(Rounded(128 + (r - luma) / 1.5748, 0, 255)) * 256 +
-                        std::size_t(Rounded(128 + (b - luma) / 1.8556, 0, 255))];
-            ++out.luma[column + std::size_t(Rounded(luma, 0, 255))];
-            ++out.parade[column + std::size_t(r)];
-            ++out.parade[across + column + std::size_t(g)];
-            ++out.parade[2 * across + column + std::size_t(b)];
-            ++out.histogram[0][r];
-            ++out.histogram[1][g];
-            ++out.histogram[2][b];
-        }
-    }
-}
-
-// The counts of the 2^24 colours and their L*, kept between calls: the
-// pages of a new 80 MB cost more than the pass. The counts are all zero
-// between calls (each is cleared as it is read).
+// The counts of the 2^24 colours and their Y' and L* (Y' + 256 L*), kept
+// between calls: the pages of a new 96 MB cost more than the pass. The
+// counts are all zero between calls (each is cleared as it is read).
 struct ColourTables {
     std::unique_ptr<std::uint32_t[]> counts{new std::uint32_t[std::size_t(1) << 24]()};
-    std::unique_ptr<std::uint8_t[]> lightness{new std::uint8_t[std::size_t(1) << 24]};
+    std::unique_ptr<std::uint16_t[]> levels{new std::uint16_t[std::size_t(1) << 24]};
 };
 std::mutex tablesFree;
 std::unique_ptr<ColourTables> kept;
@@ -149,55 +118,35 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
         return s;
     s.pixels = PixelTotal(picture.width, picture.height);
 
-    // One pass: each thread bins the file's values of its band of rows and
-    // counts, over every row, the colours of its half of the cube.
+    // The first pass counts each colour: each thread, over every row, the
+    // colours of its half of the cube.
     const int threads = std::min(2, ThreadsFor(s.pixels));
     Tables tables;
     std::uint32_t* const counts = tables->counts.get();
-    std::vector<FileBins> parts(static_cast<std::size_t>(threads));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
     RunOnThreads(
         threads,
         [&](int t) {
-            try {
-                FileBins& part = parts[std::size_t(t)];
-                part.ycbcr.assign(s.ycbcr.size(), 0);
-                part.luma.assign(s.luma.size(), 0);
-                part.parade.assign(s.parade.size(), 0);
-                const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
-                           y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
-                BinRows(picture, y0, y1, s.columns, part);
-                std::uint32_t* count = counts;
-                const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
-                for (std::int32_t y = 0; y < picture.height; ++y) {
-                    const Argb* row = picture.row(y);
-                    for (std::int32_t x = 0; x < picture.width; ++x) {
-                        const std::uint32_t c = row[x] & 0xFFFFFFu;
-                        if ((c & mask) == half)
-                            ++count[c];
-                    }
+            const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
+            for (std::int32_t y = 0; y < picture.height; ++y) {
+                const Argb* row = picture.row(y);
+                for (std::int32_t x = 0; x < picture.width; ++x) {
+                    const std::uint32_t c = row[x] & 0xFFFFFFu;
+                    if ((c & mask) == half)
+                        ++counts[c];
                 }
-            } catch (...) {
-                failures[std::size_t(t)] = std::current_exception();
             }
         },
         failures);
-    for (const FileBins& part : parts) {
-        Add(s.ycbcr, part.ycbcr);
-        Add(s.luma, part.luma);
-        Add(s.parade, part.parade);
-        for (int c = 0; c < 3; ++c)
-            for (int v = 0; v < 256; ++v)
-                s.histogram[std::size_t(c * 256 + v)] += part.histogram[c][v];
-    }
 
-    // Once a colour present, through the profile a batch at a time, on
-    // both cores by halves of the cube: its bins, and its L* for the
-    // lightness waveform's pass. Each count is cleared as it is read.
-    std::uint8_t* const lightnessOf = tables->lightness.get();
+    // Then once a colour present, through the profile a batch at a time, on
+    // both cores by halves of the cube: the bins that depend on the colour
+    // alone, and its Y' and L* for the waveforms' pass. Each count is
+    // cleared as it is read.
+    std::uint16_t* const levels = tables->levels.get();
     struct ColourBins {
-        std::vector<std::uint32_t> vectors, chromaticity;
-        std::uint64_t lightness[101] = {};
+        std::vector<std::uint32_t> vectors, ycbcr, chromaticity;
+        std::uint64_t histogram[4][256] = {};
     };
     std::vector<ColourBins> colourParts(static_cast<std::size_t>(threads));
     RunOnThreads(
@@ -206,6 +155,7 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
             try {
                 ColourBins& part = colourParts[std::size_t(t)];
                 part.vectors.assign(s.vectors.size(), 0);
+                part.ycbcr.assign(s.ycbcr.size(), 0);
                 part.chromaticity.assign(s.chromaticity.size(), 0);
                 constexpr int Batch = 256;
                 std::uint32_t batch[Batch], n[Batch];
@@ -219,9 +169,13 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
                     for (int i = 0; i < m; ++i) {
                         const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
                         part.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n[i];
+                        part.ycbcr[std::size_t(k.cr * ScopeSet::Plane + k.cb)] += n[i];
                         part.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n[i];
-                        part.lightness[k.lightness] += n[i];
-                        lightnessOf[batch[i]] = std::uint8_t(k.lightness);
+                        part.histogram[0][batch[i] >> 16 & 0xFF] += n[i];
+                        part.histogram[1][batch[i] >> 8 & 0xFF] += n[i];
+                        part.histogram[2][batch[i] & 0xFF] += n[i];
+                        part.histogram[3][k.lightness] += n[i];
+                        levels[batch[i]] = std::uint16_t(k.luma + 256 * k.lightness);
                     }
                     m = 0;
                 };
@@ -244,31 +198,54 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
     tables.Clean();
     for (const ColourBins& part : colourParts) {
         Add(s.vectors, part.vectors);
+        Add(s.ycbcr, part.ycbcr);
         Add(s.chromaticity, part.chromaticity);
-        for (int l = 0; l <= 100; ++l)
-            s.histogram[std::size_t(3 * 256 + l)] += part.lightness[l];
+        for (int c = 0; c < 4; ++c)
+            for (int v = 0; v < 256; ++v)
+                s.histogram[std::size_t(c * 256 + v)] += part.histogram[c][v];
     }
 
-    std::vector<std::vector<std::uint32_t>> lightness(static_cast<std::size_t>(threads));
+    // The second pass, by bands of rows: the waveforms, by column.
+    struct ColumnBins {
+        std::vector<std::uint32_t> luma, lightness, parade;
+    };
+    std::vector<ColumnBins> columnParts(static_cast<std::size_t>(threads));
+    std::vector<std::int32_t> columnOf(std::size_t(picture.width));
+    for (std::int32_t x = 0; x < picture.width; ++x)
+        columnOf[std::size_t(x)] = ColumnOf(x, picture.width, s.columns);
     RunOnThreads(
         threads,
         [&](int t) {
             try {
-                std::vector<std::uint32_t>& part = lightness[std::size_t(t)];
-                part.assign(s.lightness.size(), 0);
+                ColumnBins& part = columnParts[std::size_t(t)];
+                part.luma.assign(s.luma.size(), 0);
+                part.lightness.assign(s.lightness.size(), 0);
+                part.parade.assign(s.parade.size(), 0);
+                const std::size_t across = std::size_t(s.columns) * 256;
                 const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
                            y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
                 for (std::int32_t y = y0; y < y1; ++y) {
                     const Argb* row = picture.row(y);
-                    for (std::int32_t x = 0; x < picture.width; ++x)
-                        ++part[std::size_t(ColumnOf(x, picture.width, s.columns)) * 101 + lightnessOf[row[x] & 0xFFFFFFu]];
+                    for (std::int32_t x = 0; x < picture.width; ++x) {
+                        const std::uint32_t c = row[x] & 0xFFFFFFu;
+                        const std::size_t column = std::size_t(columnOf[std::size_t(x)]);
+                        const std::uint16_t level = levels[c];
+                        ++part.luma[column * 256 + (level & 0xFF)];
+                        ++part.lightness[column * 101 + (level >> 8)];
+                        ++part.parade[column * 256 + (c >> 16)];
+                        ++part.parade[across + column * 256 + (c >> 8 & 0xFF)];
+                        ++part.parade[2 * across + column * 256 + (c & 0xFF)];
+                    }
                 }
             } catch (...) {
                 failures[std::size_t(t)] = std::current_exception();
             }
         },
         failures);
-    for (const auto& part : lightness)
-        Add(s.lightness, part);
+    for (const ColumnBins& part : columnParts) {
+        Add(s.luma, part.luma);
+        Add(s.lightness, part.lightness);
+        Add(s.parade, part.parade);
+    }
     return s;
 }
