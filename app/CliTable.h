@@ -92,7 +92,9 @@ inline constexpr CliCommand CliCommands[] = {
      "      pixel with a point of scope K (as scope -o draws it, of the region\n"
      "      with --region) in that rectangle of the scope's picture; a point\n"
      "      is in where the centre of its bin is (on the histogram, however\n"
-     "      high): what a rectangle dragged on that scope marks.\n"},
+     "      high): what a rectangle dragged on that scope marks. The picture\n"
+     "      is taken at 1x with the waveforms' 256 columns, the vectorscope's\n"
+     "      plane Oklab's with --space oklab or oklch.\n"},
     {"cells", 1, "--resolution --space --region --top",
      "  kelvaro-cli cells PHOTO [--resolution N] [--space S] [--region X,Y,W,H]\n"
      "                    [--top K]\n",

@@ -267,6 +267,11 @@ void ImageViewer::resizeEvent(QResizeEvent*) {
         Moved();
 }
 
+void ImageViewer::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit MouseLeft();
+}
+
 void ImageViewer::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     if (panning_) {

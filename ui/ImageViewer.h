@@ -61,6 +61,8 @@ public:
 
 signals:
     void MouseMoved(Qt::KeyboardModifiers modifiers, double x, double y);
+    // The pointer left the viewer.
+    void MouseLeft();
     // A drag with the left button: its start, each move, its end.
     void DragStarted(double x, double y);
     void Dragged(double x, double y);
@@ -72,6 +74,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

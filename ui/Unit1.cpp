@@ -133,6 +133,7 @@ TForm1::TForm1(ProgramContext& app) : app_(app) {
     auto* shapes = new QActionGroup(this);
     shapes->addAction(MenuItem49);
     shapes->addAction(MenuItem50);
+    connect(ImageViewer1, &ImageViewer::MouseLeft, this, [this] { app_.study.Point(std::nullopt); });
     connect(ImageViewer1, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
         RunGuarded(app_.dialogs, this, [&] { ImageViewer1MouseMove(x, y); });
     });
@@ -365,8 +366,10 @@ void TForm1::ImageViewer1MouseMove(double x, double y) {
             reading = PixelReading{px, py, reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px]};
     }
     s.ReadingIsCurrent = reading.has_value();
-    if (!reading)
+    if (!reading) {
+        app_.study.Point(std::nullopt);
         return;
+    }
     app_.study.Point(PointedPixel{Side::A, reading->X, reading->Y, reading->Color});
     EndStatusNotice();
     Label3->setText(CursorText(reading->X, reading->Y));

@@ -93,7 +93,9 @@ QPointF Place(const ScopeFrame& f, double x, double y) {
 void DrawVectorGuides(QPainter& painter, const ScopeFrame& f, bool ycbcr, bool oklab) {
     // In keys: Oklab's and CIELAB's bins, or Cb and Cr about 128.
     const double unit = ycbcr ? 1 : oklab ? 1 / ScopeSet::OklabStep : 1;
-    const QPointF centre = Place(f, ycbcr ? 128 : 0, ycbcr ? 128 : 0);
+    // Cb and Cr are rounded: a value stands at the middle of its bin, not at its low edge.
+    const double middle = ycbcr ? 0.5 : 0;
+    const QPointF centre = Place(f, ycbcr ? 128 + middle : 0, ycbcr ? 128 + middle : 0);
     painter.setPen(QPen(Lines, 1));
     painter.drawLine(QPointF(f.plot.left(), centre.y()), QPointF(f.plot.right(), centre.y()));
     painter.drawLine(QPointF(centre.x(), f.plot.top()), QPointF(centre.x(), f.plot.bottom()));
@@ -121,7 +123,7 @@ void DrawVectorGuides(QPainter& painter, const ScopeFrame& f, bool ycbcr, bool o
             Point p = ycbcr ? CbCrOf(colour) : VectorOf(colour, oklab);
             if (!ycbcr && oklab)
                 p = {p.x / ScopeSet::OklabStep, p.y / ScopeSet::OklabStep};
-            const QPointF at = Place(f, p.x, p.y);
+            const QPointF at = Place(f, p.x + middle, p.y + middle);
             const double half = full ? 7 : 4;
             painter.setPen(QPen(QColor::fromRgb(colour), 1.5));
             painter.setBrush(Qt::NoBrush);

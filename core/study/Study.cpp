@@ -53,6 +53,8 @@ void Study::OpenA(const QString& path, QImage pixels, QImage shown, std::shared_
         ChooseGamut(gamutId_, nullptr);
     outside_ = MarkedCounts();
     gamutFigures_ = GamutFigures();
+    // The pixel pointed at was the last photo's.
+    Point(std::nullopt);
     emit PhotoOpened();
     aheadPause_.start();
 }
@@ -68,6 +70,8 @@ void Study::CompareWith(const QString& path, QImage pixels, QImage shown,
     b_.Pixels = std::move(pixels);
     b_.Shown = std::move(shown);
     b_.Profile = std::move(profile);
+    if (pointed_ && pointed_->side == Side::B)
+        Point(std::nullopt);
     emit ComparisonChanged();
     aheadPause_.start();
 }
@@ -84,6 +88,8 @@ void Study::EndComparison() {
     if (!Comparing())
         return;
     b_ = StudiedPhoto();
+    if (pointed_ && pointed_->side == Side::B)
+        Point(std::nullopt);
     emit ComparisonChanged();
 }
 

@@ -120,17 +120,28 @@ private slots:
         QCOMPARE(app->study.Pointed()->colour, 0xFFFF0000u);
         const ScopeFrame frame = FrameOf(ScopeKind::Vectorscope, 256);
         const QPointF ring = Window()->ViewPoint(frame.BinRect(0, 80, 67).center()) + QPointF(6, 0);
-        const QImage shown = Window()->View()->grab().toImage();
-        bool yellow = false;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const QColor c = shown.pixelColor(ring.toPoint() + QPoint(dx, dy));
-                yellow = yellow || (c.red() > 200 && c.green() > 180 && c.blue() < 100);
-            }
-        QVERIFY(yellow);
+        auto markShown = [&] {
+            const QImage shown = Window()->View()->grab().toImage();
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QColor c = shown.pixelColor(ring.toPoint() + QPoint(dx, dy));
+                    if (c.red() > 200 && c.green() > 180 && c.blue() < 100)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(markShown());
         QCOMPARE(Window()->Picture().cacheKey(), drawn);
         if (const QString folder = qEnvironmentVariable("KELVARO_SCREENSHOTS"); !folder.isEmpty())
             Window()->grab().save(folder + "/scopes-pointer.png");
+        // Off the photo, no mark; nor for a pixel outside the region the scopes are of.
+        emit viewer->MouseLeft();
+        QVERIFY(!app->study.Pointed().has_value());
+        QVERIFY(!markShown());
+        app->study.SetRegion(Side::A, PhotoRegion{20, 0, 60, 60});
+        f1->ImageViewer1MouseMove(fitted.x() + 5.5 * fitted.width() / 80, fitted.y() + fitted.height() / 2);
+        QCOMPARE(app->study.Pointed()->colour, 0xFFFF0000u);
+        QVERIFY(!markShown());
     }
 
     void aRectangleMarksThePixelsOfItsBins() {

@@ -55,6 +55,7 @@ ComparedWindow::ComparedWindow(ProgramContext& app, QWidget* parent)
     Explorer = new PhotoExplorer(app_, Viewer, Study, Side::B);
     connect(&app_.study, &::Study::ComparisonChanged, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { ShowComparison(); }); });
+    connect(Viewer, &ImageViewer::MouseLeft, this, [this] { app_.study.Point(std::nullopt); });
     connect(Viewer, &ImageViewer::MouseMoved, this, [this](Qt::KeyboardModifiers, double x, double y) {
         RunGuarded(app_.dialogs, this, [&] { ReadPixel(x, y); });
     });
@@ -113,8 +114,10 @@ void ComparedWindow::ReadPixel(double x, double y) {
     const QImage& bitmap = Viewer->Bitmap();
     std::int32_t px, py;
     Viewer->PixelAt(x, y, px, py);
-    if (px < 0 || py < 0 || px >= bitmap.width() || py >= bitmap.height())
+    if (px < 0 || py < 0 || px >= bitmap.width() || py >= bitmap.height()) {
+        app_.study.Point(std::nullopt);
         return;
+    }
     const Argb colour = reinterpret_cast<const Argb*>(bitmap.constScanLine(py))[px];
     app_.study.Point(PointedPixel{Side::B, px, py, colour});
     Position->setText(CursorText(px, py));

@@ -147,11 +147,13 @@ ScopesWindow::ScopesWindow(ProgramContext& app, QWidget* parent)
             colours->XyzOf(&colour, 1, xyz);
         else
             colourmath::XyzOfSrgbNumbers(&colour, 1, xyz);
-        // Its column, where the pixel is one the scopes counted.
+        // Only a pixel the scopes counted (of the region) shows, in its column.
         const PhotoRegion r = photo.Region.IsEmpty() ? PhotoRegion{0, 0, photo.Pixels.width(), photo.Pixels.height()} : photo.Region;
         const bool counted = pointed->x >= r.X && pointed->y >= r.Y && pointed->x < r.X + r.Width && pointed->y < r.Y + r.Height;
+        if (!counted)
+            return points;
         return PointsOf(Kind(), FrameOf(Kind(), a_->columns), KeysOf(colour, xyz, a_->oklab), colour,
-                        counted ? ColumnOf(pointed->x - r.X, r.Width, a_->columns) : -1);
+                        ColumnOf(pointed->x - r.X, r.Width, a_->columns));
     };
     layout->addWidget(view, 1);
     status_->setText(QStringLiteral("Drag a rectangle to mark its pixels; Shift adds them to the marks."));
