@@ -11,9 +11,6 @@ namespace {
 constexpr const char* KindError =
     "the kind must be vectorscope, ycbcr, waveform, lightness, parade, overlay, histogram or chromaticity";
 
-// The vectorscope's plane follows the space: Oklab's in Oklab and Oklch.
-bool OklabPlane(ColorSpace space) { return space == ColorSpace::Oklab || space == ColorSpace::Oklch; }
-
 }  // namespace
 
 int RunScope(const QStringList& args, std::ostream& out, std::ostream& err) {
@@ -37,7 +34,7 @@ int RunScope(const QStringList& args, std::ostream& out, std::ostream& err) {
         return BadArguments(err, "--double is for the picture (-o OUT.png)");
     return WithRegionOfPhoto(a, err, [&](const Photo& photo, const PixelView& view) {
         const std::shared_ptr<const RealColours> colours = ColoursOf(photo);
-        const ScopeSet set = ScopeSetOf(view, colours.get(), size, OklabPlane(space));
+        const ScopeSet set = ScopeSetOf(view, colours.get(), size, VectorscopeInOklab(space));
         if (csv) {
             WriteScopeCsv(*kind, BinsOf(*kind, set), out, set.oklab);
             return 0;
@@ -72,7 +69,7 @@ const char* ScopeRectangleError(const Arguments& a, ScopeKind& kind, QRectF& rec
 void MarkWithin(ScopeKind kind, const QRectF& rect, ColorSpace space, const Photo& photo, const PixelView& scoped,
                 QImage& mask) {
     const std::shared_ptr<const RealColours> colours = ColoursOf(photo);
-    const std::vector<std::uint64_t> bits = ColoursWithin(kind, rect, scoped, colours.get(), 256, OklabPlane(space));
+    const std::vector<std::uint64_t> bits = ColoursWithin(kind, rect, scoped, colours.get(), 256, VectorscopeInOklab(space));
     for (int y = 0; y < photo.pixels.height(); ++y) {
         const auto* in = reinterpret_cast<const Argb*>(photo.pixels.constScanLine(y));
         std::uint8_t* out = mask.scanLine(y);

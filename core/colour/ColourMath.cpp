@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "RealColours.h"
+
 namespace colourmath {
 
 double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
@@ -47,6 +49,13 @@ void XyzOfSrgbNumbers(const std::uint32_t* colours, int count, double* xyz) {
         const std::uint32_t c = colours[i];
         XyzOfLinear(lin[c >> 16 & 0xFF], lin[c >> 8 & 0xFF], lin[c & 0xFF], xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
     }
+}
+
+void XyzOfColours(const RealColours* colours, const std::uint32_t* numbers, int count, double* xyz) {
+    if (colours)
+        colours->XyzOf(numbers, count, xyz);
+    else
+        XyzOfSrgbNumbers(numbers, count, xyz);
 }
 
 }  // namespace colourmath

@@ -11,6 +11,8 @@
 
 #include "PixelView.h"
 
+class RealColours;
+
 // L, a and b of a colour: CIELAB (D65) or Oklab.
 struct LabColor {
     double L = 0, a = 0, b = 0;
@@ -94,6 +96,30 @@ template <bool AnySign = false>
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
 
+// Oklab of X, Y, Z (D65), through linear sRGB unclipped.
+[[gnu::always_inline]] inline LabColor OklabOfXyz(double X, double Y, double Z) {
+    double R, G, B;
+    LinearOfXyz(X, Y, Z, R, G, B);
+    return OklabOfLinear<true>(R, G, B);
+}
+
+// CIE 1931 x and y of X, Y, Z; black, which has none, at D65's white as the greys.
+inline void ChromaticityOf(const double* xyz, double& x, double& y) {
+    const double sum = xyz[0] + xyz[1] + xyz[2];
+    x = sum > 0 ? xyz[0] / sum : 0.3127;
+    y = sum > 0 ? xyz[1] / sum : 0.3290;
+}
+
+// Rec. 709's Y' of 8-bit values and its colour differences, full range:
+// Cb and Cr about 128.
+struct Rec709 {
+    double luma, cb, cr;
+};
+inline Rec709 Rec709Of(int r, int g, int b) {
+    const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return {luma, 128 + (b - luma) / 1.8556, 128 + (r - luma) / 1.5748};
+}
+
 // The inverses, for colours placed by their coordinates.
 void XyzOfLab(const LabColor& c, double& X, double& Y, double& Z);
 void LinearOfOklab(const LabColor& c, double& R, double& G, double& B);
@@ -105,6 +131,9 @@ Argb SrgbOfLinear(double R, double G, double B);
 // X, Y, Z (D65) of count colours whose numbers are sRGB's (their low 24
 // bits) into xyz[3 * count].
 void XyzOfSrgbNumbers(const std::uint32_t* colours, int count, double* xyz);
+// The same of a photo's colours: through its real colours where its
+// numbers are not sRGB's (colours null: they are).
+void XyzOfColours(const RealColours* colours, const std::uint32_t* numbers, int count, double* xyz);
 
 }  // namespace colourmath
 

@@ -18,9 +18,7 @@ Vec3f PlaceOf(ColorSpace space, const double xyz[3]) {
         const double scale = space == ColorSpace::Lab ? 1.0 : 128 / LchChromaMax;
         return {float(c.a * scale), float(128 - 2.56 * c.L), float(c.b * scale)};
     }
-    double r, g, b;
-    colourmath::LinearOfXyz(xyz[0], xyz[1], xyz[2], r, g, b);
-    const LabColor c = colourmath::OklabOfLinear<true>(r, g, b);
+    const LabColor c = colourmath::OklabOfXyz(xyz[0], xyz[1], xyz[2]);
     const double scale = space == ColorSpace::Oklab ? 320.0 : 128 / OklchChromaMax;
     return {float(c.a * scale), float(128 - 256 * c.L), float(c.b * scale)};
 }

@@ -26,10 +26,7 @@ GamutVerdict::GamutVerdict(const ColourSet& present, const std::shared_ptr<const
         for (std::int32_t r = r0; r < r1; ++r) {
             int m = 0;
             auto judge = [&] {
-                if (colours)
-                    colours->XyzOf(batch, m, xyz);
-                else
-                    colourmath::XyzOfSrgbNumbers(batch, m, xyz);
+                colourmath::XyzOfColours(colours, batch, m, xyz);
                 target.Judge(batch, xyz, m, check.get(), outside, deltaE);
                 for (int i = 0; i < m; ++i)
                     if (outside[i]) {

@@ -30,9 +30,7 @@ std::uint64_t PixelsBeyondChroma(const PixelView& picture, ColorSpace space, con
             const double* v = xyz + 3 * i;
             double chroma;
             if (oklch) {
-                double r, g, b;
-                LinearOfXyz(v[0], v[1], v[2], r, g, b);
-                const LabColor c = OklabOfLinear<true>(r, g, b);
+                const LabColor c = OklabOfXyz(v[0], v[1], v[2]);
                 chroma = std::hypot(c.a, c.b) / OklchChromaMax;
             } else {
                 const LabColor c = LabOfXyz(v[0], v[1], v[2]);

@@ -118,10 +118,7 @@ template <ColorSpace S>
 [[gnu::always_inline]] inline std::uint32_t XyzCell(double X, double Y, double Z, std::int32_t n) {
     double x[3];
     if constexpr (OfOklab<S>) {
-        // Linear sRGB, unclipped: the inverse of the matrix the formulas start from.
-        double R, G, B;
-        LinearOfXyz(X, Y, Z, R, G, B);
-        UnitsOf<S>(OklabOfLinear<true>(R, G, B), n, x);
+        UnitsOf<S>(OklabOfXyz(X, Y, Z), n, x);
     } else {
         UnitsOf<S>(LabOfXyz(X, Y, Z), n, x);
     }

@@ -13,20 +13,13 @@ Point VectorOf(Argb srgb, bool oklab) {
     const std::uint32_t colour = srgb & 0xFFFFFFu;
     double xyz[3];
     XyzOfSrgbNumbers(&colour, 1, xyz);
-    if (!oklab) {
-        const LabColor lab = LabOfXyz(xyz[0], xyz[1], xyz[2]);
-        return {lab.a, lab.b};
-    }
-    double r, g, b;
-    LinearOfXyz(xyz[0], xyz[1], xyz[2], r, g, b);
-    const LabColor lab = OklabOfLinear<true>(r, g, b);
+    const LabColor lab = oklab ? OklabOfXyz(xyz[0], xyz[1], xyz[2]) : LabOfXyz(xyz[0], xyz[1], xyz[2]);
     return {lab.a, lab.b};
 }
 
 Point CbCrOf(Argb srgb) {
-    const int r = int(srgb >> 16 & 0xFF), g = int(srgb >> 8 & 0xFF), b = int(srgb & 0xFF);
-    const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    return {128 + (b - luma) / 1.8556, 128 + (r - luma) / 1.5748};
+    const Rec709 video = Rec709Of(int(srgb >> 16 & 0xFF), int(srgb >> 8 & 0xFF), int(srgb & 0xFF));
+    return {video.cb, video.cr};
 }
 
 const std::vector<Target>& Targets() {
@@ -89,8 +82,9 @@ Triangle TriangleOf(const RealColours& colours) {
     double xyz[9];
     colours.XyzOf(primaries, 3, xyz);
     auto xy = [&](int i) {
-        const double sum = xyz[3 * i] + xyz[3 * i + 1] + xyz[3 * i + 2];
-        return sum > 0 ? Point{xyz[3 * i] / sum, xyz[3 * i + 1] / sum} : Point{0.3127, 0.3290};
+        Point p;
+        ChromaticityOf(xyz + 3 * i, p.x, p.y);
+        return p;
     };
     return {"Photo", xy(0), xy(1), xy(2)};
 }

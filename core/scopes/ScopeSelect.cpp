@@ -19,14 +19,6 @@ std::vector<bool> Inside(double first, double step, int bins, double low, double
 
 void Set(std::vector<std::uint64_t>& bits, std::uint32_t colour) { bits[colour >> 6] |= std::uint64_t(1) << (colour & 63); }
 
-// The real colours of count colours, through the profile or as sRGB's numbers.
-void XyzOf(const RealColours* colours, const std::uint32_t* c, int count, double* xyz) {
-    if (colours)
-        colours->XyzOf(c, count, xyz);
-    else
-        colourmath::XyzOfSrgbNumbers(c, count, xyz);
-}
-
 }  // namespace
 
 std::vector<std::uint64_t> ColoursWithin(ScopeKind kind, const QRectF& rect, const PixelView& picture,
@@ -67,7 +59,7 @@ std::vector<std::uint64_t> ColoursWithin(ScopeKind kind, const QRectF& rect, con
         // Of the colours present, each once.
         const std::shared_ptr<const ColourSet> present = PresentColours(picture);
         auto flush = [&] {
-            XyzOf(colours, batch, m, xyz);
+            colourmath::XyzOfColours(colours, batch, m, xyz);
             for (int i = 0; i < m; ++i)
                 if (within(KeysOf(batch[i], xyz + 3 * i, oklab), batch[i]))
                     Set(bits, batch[i]);
@@ -83,7 +75,6 @@ std::vector<std::uint64_t> ColoursWithin(ScopeKind kind, const QRectF& rect, con
         return bits;
     }
     // The waveforms: a pixel's point depends on its column too.
-    const double noXyz[3] = {0, 0, 0};
     for (std::int32_t y = 0; y < picture.height; ++y) {
         const Argb* row = picture.row(y);
         for (std::int32_t x = 0; x < picture.width; ++x) {
@@ -93,7 +84,7 @@ std::vector<std::uint64_t> ColoursWithin(ScopeKind kind, const QRectF& rect, con
                 if (across[0][std::size_t(column)])
                     batch[m++] = c;
                 if (m == Batch || (x == picture.width - 1 && m)) {
-                    XyzOf(colours, batch, m, xyz);
+                    colourmath::XyzOfColours(colours, batch, m, xyz);
                     for (int i = 0; i < m; ++i)
                         if (up[std::size_t(KeysOf(batch[i], xyz + 3 * i, false).lightness)])
                             Set(bits, batch[i]);
@@ -104,7 +95,7 @@ std::vector<std::uint64_t> ColoursWithin(ScopeKind kind, const QRectF& rect, con
             const int rgb[3] = {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
             bool in = false;
             if (kind == ScopeKind::Waveform)
-                in = across[0][std::size_t(column)] && up[std::size_t(KeysOf(c, noXyz, false).luma)];
+                in = across[0][std::size_t(column)] && up[std::size_t(LumaKeyOf(c))];
             for (int ch = 0; ch < 3 && kind != ScopeKind::Waveform; ++ch)
                 in = in || (across[kind == ScopeKind::Parade ? std::size_t(ch) : 0][std::size_t(column)] &&
                             up[std::size_t(rgb[ch])]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -15,23 +16,6 @@ namespace {
 
 // floor(v + 0.5) clamped: truncation differs from floor only below 0, which the clamp takes to low (>= 0).
 int Rounded(double v, int low, int high) { return std::clamp(int(v + 0.5), low, high); }
-
-// Rec. 709's luma of 8-bit values, in tables: the same products summed in
-// the same order as the formula.
-struct LumaTables {
-    double r[256], g[256], b[256];
-    LumaTables() {
-        for (int v = 0; v < 256; ++v) {
-            r[v] = 0.2126 * v;
-            g[v] = 0.7152 * v;
-            b[v] = 0.0722 * v;
-        }
-    }
-};
-const LumaTables& Luma() {
-    static const LumaTables tables;
-    return tables;
-}
 
 // The counts of the 2^24 colours and their Y' and L* (Y' + 256 L*), kept
 // between calls: the pages of a new 96 MB cost more than the pass. The
@@ -64,6 +48,21 @@ private:
     bool clean_ = false;
 };
 
+// Runs run(t) on each of the threads, rethrowing the first failure once all are done.
+void OnThreads(int threads, const std::function<void(int)>& run) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
+    RunOnThreads(
+        threads,
+        [&](int t) {
+            try {
+                run(t);
+            } catch (...) {
+                failures[std::size_t(t)] = std::current_exception();
+            }
+        },
+        failures);
+}
+
 template <typename T>
 void Add(std::vector<T>& into, const std::vector<T>& from) {
     for (std::size_t i = 0; i < into.size(); ++i)
@@ -72,32 +71,29 @@ void Add(std::vector<T>& into, const std::vector<T>& from) {
 
 }  // namespace
 
+std::int32_t LumaKeyOf(Argb colour) {
+    return Rounded(Rec709Of(int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)).luma, 0, 255);
+}
+
 ColourKeys KeysOf(Argb colour, const double* xyz, bool oklab) {
     ColourKeys k;
     const int r = int(colour >> 16 & 0xFF), g = int(colour >> 8 & 0xFF), b = int(colour & 0xFF);
-    const LumaTables& l = Luma();
-    const double luma = l.r[r] + l.g[g] + l.b[b];
-    k.luma = Rounded(luma, 0, 255);
-    k.cb = Rounded(128 + (b - luma) / 1.8556, 0, 255);
-    k.cr = Rounded(128 + (r - luma) / 1.5748, 0, 255);
+    const Rec709 video = Rec709Of(r, g, b);
+    k.luma = Rounded(video.luma, 0, 255);
+    k.cb = Rounded(video.cb, 0, 255);
+    k.cr = Rounded(video.cr, 0, 255);
     const LabColor lab = LabOfXyz(xyz[0], xyz[1], xyz[2]);
     k.lightness = Rounded(lab.L, 0, 100);
-    LabColor plane = lab;
-    double step = 1;
-    if (oklab) {
-        double R, G, B;
-        LinearOfXyz(xyz[0], xyz[1], xyz[2], R, G, B);
-        plane = OklabOfLinear<true>(R, G, B);
-        step = ScopeSet::OklabStep;
-    }
+    const LabColor plane = oklab ? OklabOfXyz(xyz[0], xyz[1], xyz[2]) : lab;
+    const double step = oklab ? ScopeSet::OklabStep : 1;
     // A grey's a and b are zero, whatever the last bits of the arithmetic.
     auto bin = [step](double v) {
         return std::clamp(std::int32_t(std::floor(std::abs(v) < 1e-6 ? 0 : v / step)), -128, 127);
     };
     k.a = bin(plane.a);
     k.b = bin(plane.b);
-    const double sum = xyz[0] + xyz[1] + xyz[2];
-    const double x = sum > 0 ? xyz[0] / sum : 0.3127, y = sum > 0 ? xyz[1] / sum : 0.3290;
+    double x, y;
+    ChromaticityOf(xyz, x, y);
     k.x = std::clamp(std::int32_t(std::floor(x / ScopeSet::ChromaStep)), 0, ScopeSet::ChromaBins - 1);
     k.y = std::clamp(std::int32_t(std::floor(y / ScopeSet::ChromaStep)), 0, ScopeSet::ChromaBins - 1);
     return k;
@@ -123,21 +119,17 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
     const int threads = std::min(2, ThreadsFor(s.pixels));
     Tables tables;
     std::uint32_t* const counts = tables->counts.get();
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
-    RunOnThreads(
-        threads,
-        [&](int t) {
-            const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
-            for (std::int32_t y = 0; y < picture.height; ++y) {
-                const Argb* row = picture.row(y);
-                for (std::int32_t x = 0; x < picture.width; ++x) {
-                    const std::uint32_t c = row[x] & 0xFFFFFFu;
-                    if ((c & mask) == half)
-                        ++counts[c];
-                }
+    OnThreads(threads, [&](int t) {
+        const std::uint32_t half = threads == 1 ? 0u : std::uint32_t(t) << 23, mask = threads == 1 ? 0u : 1u << 23;
+        for (std::int32_t y = 0; y < picture.height; ++y) {
+            const Argb* row = picture.row(y);
+            for (std::int32_t x = 0; x < picture.width; ++x) {
+                const std::uint32_t c = row[x] & 0xFFFFFFu;
+                if ((c & mask) == half)
+                    ++counts[c];
             }
-        },
-        failures);
+        }
+    });
 
     // Then once a colour present, through the profile a batch at a time, on
     // both cores by halves of the cube: the bins that depend on the colour
@@ -149,52 +141,42 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
         std::uint64_t histogram[4][256] = {};
     };
     std::vector<ColourBins> colourParts(static_cast<std::size_t>(threads));
-    RunOnThreads(
-        threads,
-        [&](int t) {
-            try {
-                ColourBins& part = colourParts[std::size_t(t)];
-                part.vectors.assign(s.vectors.size(), 0);
-                part.ycbcr.assign(s.ycbcr.size(), 0);
-                part.chromaticity.assign(s.chromaticity.size(), 0);
-                constexpr int Batch = 256;
-                std::uint32_t batch[Batch], n[Batch];
-                double xyz[3 * Batch];
-                int m = 0;
-                auto flush = [&] {
-                    if (colours)
-                        colours->XyzOf(batch, m, xyz);
-                    else
-                        XyzOfSrgbNumbers(batch, m, xyz);
-                    for (int i = 0; i < m; ++i) {
-                        const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
-                        part.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n[i];
-                        part.ycbcr[std::size_t(k.cr * ScopeSet::Plane + k.cb)] += n[i];
-                        part.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n[i];
-                        part.histogram[0][batch[i] >> 16 & 0xFF] += n[i];
-                        part.histogram[1][batch[i] >> 8 & 0xFF] += n[i];
-                        part.histogram[2][batch[i] & 0xFF] += n[i];
-                        part.histogram[3][k.lightness] += n[i];
-                        levels[batch[i]] = std::uint16_t(k.luma + 256 * k.lightness);
-                    }
-                    m = 0;
-                };
-                const std::uint32_t c0 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t) / std::uint64_t(threads)),
-                                    c1 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t + 1) / std::uint64_t(threads));
-                for (std::uint32_t c = c0; c < c1; ++c)
-                    if (counts[c]) {
-                        n[m] = counts[c];
-                        counts[c] = 0;
-                        batch[m++] = c;
-                        if (m == Batch)
-                            flush();
-                    }
-                flush();
-            } catch (...) {
-                failures[std::size_t(t)] = std::current_exception();
+    OnThreads(threads, [&](int t) {
+        ColourBins& part = colourParts[std::size_t(t)];
+        part.vectors.assign(s.vectors.size(), 0);
+        part.ycbcr.assign(s.ycbcr.size(), 0);
+        part.chromaticity.assign(s.chromaticity.size(), 0);
+        constexpr int Batch = 256;
+        std::uint32_t batch[Batch], n[Batch];
+        double xyz[3 * Batch];
+        int m = 0;
+        auto flush = [&] {
+            XyzOfColours(colours, batch, m, xyz);
+            for (int i = 0; i < m; ++i) {
+                const ColourKeys k = KeysOf(batch[i], xyz + 3 * i, oklab);
+                part.vectors[std::size_t((k.b + 128) * ScopeSet::Plane + k.a + 128)] += n[i];
+                part.ycbcr[std::size_t(k.cr * ScopeSet::Plane + k.cb)] += n[i];
+                part.chromaticity[std::size_t(k.y * ScopeSet::ChromaBins + k.x)] += n[i];
+                part.histogram[0][batch[i] >> 16 & 0xFF] += n[i];
+                part.histogram[1][batch[i] >> 8 & 0xFF] += n[i];
+                part.histogram[2][batch[i] & 0xFF] += n[i];
+                part.histogram[3][k.lightness] += n[i];
+                levels[batch[i]] = std::uint16_t(k.luma + 256 * k.lightness);
             }
-        },
-        failures);
+            m = 0;
+        };
+        const std::uint32_t c0 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t) / std::uint64_t(threads)),
+                            c1 = std::uint32_t((std::uint64_t(1) << 24) * std::uint64_t(t + 1) / std::uint64_t(threads));
+        for (std::uint32_t c = c0; c < c1; ++c)
+            if (counts[c]) {
+                n[m] = counts[c];
+                counts[c] = 0;
+                batch[m++] = c;
+                if (m == Batch)
+                    flush();
+            }
+        flush();
+    });
     tables.Clean();
     for (const ColourBins& part : colourParts) {
         Add(s.vectors, part.vectors);
@@ -213,35 +195,28 @@ ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::i
     std::vector<std::int32_t> columnOf(std::size_t(picture.width));
     for (std::int32_t x = 0; x < picture.width; ++x)
         columnOf[std::size_t(x)] = ColumnOf(x, picture.width, s.columns);
-    RunOnThreads(
-        threads,
-        [&](int t) {
-            try {
-                ColumnBins& part = columnParts[std::size_t(t)];
-                part.luma.assign(s.luma.size(), 0);
-                part.lightness.assign(s.lightness.size(), 0);
-                part.parade.assign(s.parade.size(), 0);
-                const std::size_t across = std::size_t(s.columns) * 256;
-                const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
-                           y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
-                for (std::int32_t y = y0; y < y1; ++y) {
-                    const Argb* row = picture.row(y);
-                    for (std::int32_t x = 0; x < picture.width; ++x) {
-                        const std::uint32_t c = row[x] & 0xFFFFFFu;
-                        const std::size_t column = std::size_t(columnOf[std::size_t(x)]);
-                        const std::uint16_t level = levels[c];
-                        ++part.luma[column * 256 + (level & 0xFF)];
-                        ++part.lightness[column * 101 + (level >> 8)];
-                        ++part.parade[column * 256 + (c >> 16)];
-                        ++part.parade[across + column * 256 + (c >> 8 & 0xFF)];
-                        ++part.parade[2 * across + column * 256 + (c & 0xFF)];
-                    }
-                }
-            } catch (...) {
-                failures[std::size_t(t)] = std::current_exception();
+    OnThreads(threads, [&](int t) {
+        ColumnBins& part = columnParts[std::size_t(t)];
+        part.luma.assign(s.luma.size(), 0);
+        part.lightness.assign(s.lightness.size(), 0);
+        part.parade.assign(s.parade.size(), 0);
+        const std::size_t across = std::size_t(s.columns) * 256;
+        const auto y0 = std::int32_t(std::int64_t(picture.height) * t / threads),
+                   y1 = std::int32_t(std::int64_t(picture.height) * (t + 1) / threads);
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const Argb* row = picture.row(y);
+            for (std::int32_t x = 0; x < picture.width; ++x) {
+                const std::uint32_t c = row[x] & 0xFFFFFFu;
+                const std::size_t column = std::size_t(columnOf[std::size_t(x)]);
+                const std::uint16_t level = levels[c];
+                ++part.luma[column * 256 + (level & 0xFF)];
+                ++part.lightness[column * 101 + (level >> 8)];
+                ++part.parade[column * 256 + (c >> 16)];
+                ++part.parade[across + column * 256 + (c >> 8 & 0xFF)];
+                ++part.parade[2 * across + column * 256 + (c & 0xFF)];
             }
-        },
-        failures);
+        }
+    });
     for (const ColumnBins& part : columnParts) {
         Add(s.luma, part.luma);
         Add(s.lightness, part.lightness);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ColorSpace.h"
 #include "PixelView.h"
 #include "RealColours.h"
 
@@ -29,6 +30,10 @@ struct ScopeSet {
     std::vector<std::uint32_t> chromaticity;
 };
 
+// The vectorscope's plane follows the colour space: Oklab's in Oklab and
+// Oklch, CIELAB's elsewhere.
+inline bool VectorscopeInOklab(ColorSpace space) { return space == ColorSpace::Oklab || space == ColorSpace::Oklch; }
+
 // The scopes of a picture (or a region's view of it). colours: its real
 // colours, null for sRGB's numbers; columns: the waveforms' (S).
 ScopeSet ScopeSetOf(const PixelView& picture, const RealColours* colours, std::int32_t columns = 256,
@@ -44,6 +49,8 @@ struct ColourKeys {
     std::int32_t luma;       // Y', 0..255
 };
 ColourKeys KeysOf(Argb colour, const double* xyz, bool oklab);
+// Its Y' alone, which needs no real colour.
+std::int32_t LumaKeyOf(Argb colour);
 // The column of the waveforms that x of a width falls in.
 inline std::int32_t ColumnOf(std::int32_t x, std::int32_t width, std::int32_t columns) {
     return std::int32_t(std::int64_t(x) * columns / width);

@@ -274,3 +274,10 @@ std::shared_ptr<const GamutVerdict> Study::Verdict(Side side) const {
         verdicts_.pop_back();
     return verdict;
 }
+
+void Study::Point(const std::optional<PointedPixel>& pixel) {
+    if (pixel == pointed_)
+        return;
+    pointed_ = pixel;
+    emit PointerMoved();
+}

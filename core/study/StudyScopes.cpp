@@ -1,16 +1,10 @@
 #include "Study.h"
 
-namespace {
-
-bool OklabPlane(ColorSpace space) { return space == ColorSpace::Oklab || space == ColorSpace::Oklch; }
-
-}  // namespace
-
 bool Study::ScopesAreCurrent(Side side) const {
     const StudiedPhoto& photo = Photo(side);
     const ScopesOf& s = scopes_[side == Side::A ? 0 : 1];
     return s.set && s.path == photo.Path && s.image == photo.Pixels.cacheKey() && s.region == photo.Region &&
-           s.oklab == OklabPlane(settings_.Space);
+           s.oklab == VectorscopeInOklab(settings_.Space);
 }
 
 std::shared_ptr<const ScopeSet> Study::Scopes(Side side) {
@@ -26,18 +20,11 @@ std::shared_ptr<const ScopeSet> Study::Scopes(Side side) {
         } ended{this};
         s.set.reset();
         s.set = std::make_shared<const ScopeSet>(
-            ScopeSetOf(photo.Picture(), photo.Colours().get(), 256, OklabPlane(settings_.Space)));
+            ScopeSetOf(photo.Picture(), photo.Colours().get(), 256, VectorscopeInOklab(settings_.Space)));
         s.path = photo.Path;
         s.image = photo.Pixels.cacheKey();
         s.region = photo.Region;
-        s.oklab = OklabPlane(settings_.Space);
+        s.oklab = VectorscopeInOklab(settings_.Space);
     }
     return s.set;
-}
-
-void Study::Point(const std::optional<PointedPixel>& pixel) {
-    if (pixel == pointed_)
-        return;
-    pointed_ = pixel;
-    emit PointerMoved();
 }

@@ -143,10 +143,7 @@ ScopesWindow::ScopesWindow(ProgramContext& app, QWidget* parent)
         const StudiedPhoto& photo = study.Photo(pointed->side);
         const std::uint32_t colour = pointed->colour & 0xFFFFFFu;
         double xyz[3];
-        if (const auto colours = photo.Colours())
-            colours->XyzOf(&colour, 1, xyz);
-        else
-            colourmath::XyzOfSrgbNumbers(&colour, 1, xyz);
+        colourmath::XyzOfColours(photo.Colours().get(), &colour, 1, xyz);
         // Only a pixel the scopes counted (of the region) shows, in its column.
         const PhotoRegion r = photo.Region.IsEmpty() ? PhotoRegion{0, 0, photo.Pixels.width(), photo.Pixels.height()} : photo.Region;
         const bool counted = pointed->x >= r.X && pointed->y >= r.Y && pointed->x < r.X + r.Width && pointed->y < r.Y + r.Height;
@@ -190,8 +187,12 @@ void ScopesWindow::Refresh() {
     Study& study = app_.study;
     const bool stale = !study.ScopesAreCurrent(Side::A) || (study.Comparing() && !study.ScopesAreCurrent(Side::B));
     std::unique_ptr<BusyCursor> busy(stale ? new BusyCursor : nullptr);
-    a_ = study.Scopes(Side::A);
-    b_ = study.Comparing() ? study.Scopes(Side::B) : nullptr;
+    const auto a = study.Scopes(Side::A), b = study.Comparing() ? study.Scopes(Side::B) : nullptr;
+    // A rebuild that changed nothing the scopes show (the resolution, say) draws nothing again.
+    if (a == a_ && b == b_ && !picture_.isNull())
+        return;
+    a_ = a;
+    b_ = b;
     Redraw();
 }
 
