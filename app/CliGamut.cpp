@@ -23,7 +23,8 @@ std::shared_ptr<const GamutTarget> TargetOption(const Arguments& a, const char* 
     if (!target) {
         err << "kelvaro-cli: " << a.Last(name).toStdString() << ": " << why.toStdString()
             << " (a target is srgb, display-p3, adobe-rgb, rec2020 or an ICC profile's path)\n";
-        code = 1;
+        // A target that cannot be used is a fault of the arguments, not of the photo.
+        code = 2;
     }
     return target;
 }

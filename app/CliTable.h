@@ -238,7 +238,8 @@ inline constexpr std::string_view CliHelpEnd =
     "protects it, and complete or not at all.\n"
     "\n"
     "Exit codes: 0 done, 1 the photo could not be read or drawn, or the output\n"
-    "could not be written, 2 bad arguments (a region outside the photo too).\n";
+    "could not be written, 2 bad arguments (a region outside the photo, or a\n"
+    "target that is no RGB or CMYK profile, too).\n";
 
 inline constexpr const CliOption* FindCliOption(std::string_view name) {
     for (const CliOption& option : CliOptions)

@@ -103,6 +103,16 @@ template <bool AnySign = false>
     return OklabOfLinear<true>(R, G, B);
 }
 
+// A grey's a and b are zero, whatever the last bits of the arithmetic.
+[[gnu::always_inline]] inline double SnappedToGrey(double v) { return std::abs(v) < 1e-6 ? 0.0 : v; }
+
+// The hue of a and b in degrees, 0 up to 360 from +a towards +b; a grey's
+// (a and b snapped to zero) is 0, and a hair below 0 is a hair below 360.
+[[gnu::always_inline]] inline double HueDegrees(double a, double b) {
+    const double hue = std::atan2(SnappedToGrey(b), SnappedToGrey(a)) * (180 / M_PI);
+    return hue < 0 ? hue + 360 : hue;
+}
+
 // CIE 1931 x and y of X, Y, Z; black, which has none, at D65's white as the greys.
 inline void ChromaticityOf(const double* xyz, double& x, double& y) {
     const double sum = xyz[0] + xyz[1] + xyz[2];

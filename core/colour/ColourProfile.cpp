@@ -61,6 +61,14 @@ std::shared_ptr<const ColourProfile> ColourProfile::Refused(const QString& descr
     return profile;
 }
 
+bool ColourProfile::SameColoursAs(const RealColours& other) const {
+    const auto* profile = dynamic_cast<const ColourProfile*>(&other);
+    if (profile == this)
+        return true;
+    // The hash only spares comparing the bytes of profiles that differ.
+    return profile && kind_ == profile->kind_ && identity_ == profile->identity_ && icc_ == profile->icc_;
+}
+
 std::shared_ptr<const ColourProfile> ColourProfile::FromIcc(const QByteArray& icc) {
     if (std::size_t(icc.size()) > MaxIccBytes)
         return Refused(QString(), QStringLiteral("profile too large"));

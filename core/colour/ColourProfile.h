@@ -63,7 +63,7 @@ public:
     // RealColours, for a Managed profile.
     void XyzOf(const std::uint32_t* colours, int count, double* xyz) const override;
     void SrgbOf(const std::uint32_t* colours, int count, std::uint8_t* rgb) const override;
-    std::uint64_t Identity() const override { return identity_; }
+    bool SameColoursAs(const RealColours& other) const override;
 
     // The pixels brought into sRGB (relative colorimetric, clipped), alpha
     // kept, on both cores; out is rows of 32-bit ARGB of the same size.

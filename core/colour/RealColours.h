@@ -23,8 +23,9 @@ public:
         Row(r, g, row);
         SrgbOf(row, 256, rgb);
     }
-    // The same number for the same colours: a lookup made for them is kept.
-    virtual std::uint64_t Identity() const = 0;
+    // Whether other stands for the same colours: a lookup made for them is
+    // kept. Told by what they were made of, never by a hash alone.
+    virtual bool SameColoursAs(const RealColours& other) const = 0;
 
 private:
     static void Row(int r, int g, std::uint32_t* row) {

@@ -154,9 +154,8 @@ std::shared_ptr<const CellLookup> CellLookup::For(ColorSpace space, std::int32_t
         return nullptr;
     auto& kept = keptLookups;
     const std::lock_guard<std::mutex> lock(keptMutex);
-    const std::uint64_t identity = colours ? colours->Identity() : 0;
     auto fits = [&](const std::shared_ptr<CellLookup>& l) {
-        return l && l->Space() == space && l->Resolution() == n && l->ColoursIdentity() == identity;
+        return l && l->Space() == space && l->Resolution() == n && l->MadeFor(colours.get());
     };
     if (!fits(kept[0]))
         std::swap(kept[0], kept[1]);

@@ -43,7 +43,10 @@ public:
     std::uint32_t CellOf(Argb color) const;
     ColorSpace Space() const { return space_; }
     std::int32_t Resolution() const { return n_; }
-    std::uint64_t ColoursIdentity() const { return colours_ ? colours_->Identity() : 0; }
+    // Whether it was made for these colours (null: sRGB's numbers).
+    bool MadeFor(const RealColours* colours) const {
+        return colours_ ? colours && colours_->SameColoursAs(*colours) : !colours;
+    }
 
 private:
     void Fill();

@@ -30,29 +30,27 @@ const ColorSpaceInfo Infos[] = {
     {"Oklch", "oklch", {"l", "c", "h"}},
 };
 
-// A grey's a and b are zero, whatever the last bits of the arithmetic.
-[[gnu::always_inline]] inline double Snapped(double v) { return std::abs(v) < 1e-6 ? 0.0 : v; }
+using colourmath::SnappedToGrey;
 
 // Where L, a and b fall along the axes, in units of cells.
 [[gnu::always_inline]] inline void LabUnits(const LabColor& c, std::int32_t n, double x[3]) {
     x[0] = c.L * (n / 100.0);
-    x[1] = (Snapped(c.a) + 128) * (n / 256.0);
-    x[2] = (Snapped(c.b) + 128) * (n / 256.0);
+    x[1] = (SnappedToGrey(c.a) + 128) * (n / 256.0);
+    x[2] = (SnappedToGrey(c.b) + 128) * (n / 256.0);
 }
 
 [[gnu::always_inline]] inline void OklabUnits(const LabColor& c, std::int32_t n, double x[3]) {
     x[0] = c.L * n;
-    x[1] = (Snapped(c.a) + 0.4) * (n / 0.8);
-    x[2] = (Snapped(c.b) + 0.4) * (n / 0.8);
+    x[1] = (SnappedToGrey(c.a) + 0.4) * (n / 0.8);
+    x[2] = (SnappedToGrey(c.b) + 0.4) * (n / 0.8);
 }
 
 // Lightness, chroma and hue: a grey's hue is 0, a hue a hair below 0 is
 // one a hair below 360, in the last cell.
 [[gnu::always_inline]] inline void CylinderUnits(const LabColor& c, double lightSpan, double chromaMax, std::int32_t n,
                                                  double x[3]) {
-    const double a = Snapped(c.a), b = Snapped(c.b);
-    double hue = std::atan2(b, a) * (180 / M_PI);
-    hue = hue < 0 ? hue + 360 : hue;
+    const double a = SnappedToGrey(c.a), b = SnappedToGrey(c.b);
+    const double hue = colourmath::HueDegrees(a, b);
     x[0] = c.L * (n / lightSpan);
     x[1] = std::sqrt(a * a + b * b) * (n / chromaMax);
     x[2] = hue * (n / 360.0);

@@ -128,9 +128,7 @@ Palette MainColours(const DistinctColours& colours, int k, std::uint64_t seed, i
         s.share = double(pixels[j]) / double(colours.total);
         s.L = c[0];
         s.C = std::hypot(c[1], c[2]);
-        s.h = std::atan2(c[2], c[1]) * 180 / M_PI;
-        if (s.h < 0)
-            s.h += 360;
+        s.h = colourmath::HueDegrees(c[1], c[2]);
     }
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         return swatches[x].pixels != swatches[y].pixels ? swatches[x].pixels > swatches[y].pixels

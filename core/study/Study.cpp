@@ -263,12 +263,12 @@ std::shared_ptr<const GamutVerdict> Study::Verdict(Side side) const {
     if (!gamut_ || !photo.Loaded())
         return nullptr;
     const qint64 key = photo.Pixels.cacheKey();
-    for (const auto& [pixels, target, verdict] : verdicts_)
-        if (pixels == key && target == gamut_.get())
-            return verdict;
+    for (const KeptVerdict& kept : verdicts_)
+        if (kept.pixels == key && kept.profile == photo.Profile && kept.target == gamut_)
+            return kept.verdict;
     // The whole photo: a region moved needs no second verdict.
     auto verdict = JudgePhoto(ViewOf(photo.Pixels), photo.Profile, *gamut_);
-    verdicts_.insert(verdicts_.begin(), {key, gamut_.get(), verdict});
+    verdicts_.insert(verdicts_.begin(), {key, photo.Profile, gamut_, verdict});
     // Both photos of a comparison.
     if (verdicts_.size() > 2)
         verdicts_.pop_back();

@@ -268,8 +268,15 @@ private:
     MarkedCounts outside_;
     GamutFigures gamutFigures_;
     std::uint64_t beyondChroma_ = 0;
-    // The last verdicts: the photo's pixels (their cache key), the target, the verdict.
-    mutable std::vector<std::tuple<qint64, const GamutTarget*, std::shared_ptr<const GamutVerdict>>> verdicts_;
+    // The last verdicts, each with what it was made of: the photo's pixels
+    // (their cache key, never reused), its profile and the target, both held.
+    struct KeptVerdict {
+        qint64 pixels;
+        std::shared_ptr<const ColourProfile> profile;
+        std::shared_ptr<const GamutTarget> target;
+        std::shared_ptr<const GamutVerdict> verdict;
+    };
+    mutable std::vector<KeptVerdict> verdicts_;
     // Each side's scopes and what they were found of: path, pixels, region, plane.
     struct ScopesOf {
         std::shared_ptr<const ScopeSet> set;

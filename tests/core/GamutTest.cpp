@@ -221,9 +221,24 @@ TEST(Gamut, WhatCannotBeATargetIsRefused) {
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("a.png"));
     ASSERT_TRUE(photofiles::Write(photo, photofiles::Encode(photofiles::Blocks({{0xFF102030, 4}}), "png")));
-    const CliRun missing = Cli({QStringLiteral("gamut"), photo, QStringLiteral("--target"), dir.filePath("none.icc")});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.contains(QStringLiteral("none.icc"))) << missing.err.toStdString();
+    // An unusable target is a bad argument, named with the targets there are.
+    const QString grey = dir.filePath(QStringLiteral("grey.icc"));
+    const QString notAProfile = dir.filePath(QStringLiteral("notes.icc"));
+    ASSERT_TRUE(photofiles::Write(grey, iccfiles::Grey(2.2, QStringLiteral("Grey"))));
+    ASSERT_TRUE(photofiles::Write(notAProfile, QByteArray("not a profile")));
+    for (const QString& target : {dir.filePath("none.icc"), grey, notAProfile, QStringLiteral("no-such")})
+        for (const char* command : {"gamut", "render", "mask"}) {
+            const QString option = QLatin1String(command) == QLatin1String("gamut")   ? QStringLiteral("--target")
+                                   : QLatin1String(command) == QLatin1String("render") ? QStringLiteral("--gamut")
+                                                                                       : QStringLiteral("--outside");
+            QStringList args = {QLatin1String(command), photo, option, target};
+            if (QLatin1String(command) == QLatin1String("render") || QLatin1String(command) == QLatin1String("mask"))
+                args << QStringLiteral("-o") << dir.filePath(QStringLiteral("out.png"));
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.exitCode, 2) << command << " " << target.toStdString() << ": " << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(target) && run.err.contains(QStringLiteral("display-p3")))
+                << run.err.toStdString();
+        }
     EXPECT_EQ(Cli({QStringLiteral("gamut"), photo}).exitCode, 2);
 }
 

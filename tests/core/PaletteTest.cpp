@@ -80,6 +80,31 @@ TEST(Palette, KnownBlocksGiveTheirColours) {
     EXPECT_TRUE(lines[3].startsWith("3,#1E28BE,30,40,190,50,0.178571,")) << lines[3].toStdString();
 }
 
+// Greys have no hue: 0 in every form, however the clusters' means round.
+TEST(Palette, GreysHaveHueZero) {
+    QTemporaryDir dir;
+    QImage greys(256, 4, QImage::Format_RGB32);
+    for (int y = 0; y < greys.height(); ++y)
+        for (int x = 0; x < greys.width(); ++x)
+            greys.setPixel(x, y, qRgb(x, x, x));
+    const QString path = dir.filePath("greys.png");
+    ASSERT_TRUE(greys.save(path));
+    const CliRun csv = Cli({"palette", path, "-k", "16"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 17);
+    for (const QString& line : lines.mid(1)) {
+        const QStringList f = line.split(',');
+        ASSERT_EQ(f.size(), 10);
+        EXPECT_EQ(f[9].toDouble(), 0.0) << line.toStdString();
+    }
+    const QJsonDocument json = QJsonDocument::fromJson(Cli({"palette", path, "-k", "16", "--format", "json"}).out.toUtf8());
+    const QJsonArray colours = json.object()["colours"].toArray();
+    ASSERT_EQ(colours.size(), 16);
+    for (const QJsonValue& c : colours)
+        EXPECT_EQ(c.toObject()["oklch"].toObject()["h"].toDouble(-1), 0.0) << c.toObject()["hex"].toString().toStdString();
+}
+
 // The same photo gives the same bytes, in every form; bad options are refused.
 TEST(Palette, RepeatableFormsAndErrors) {
     QTemporaryDir dir;
