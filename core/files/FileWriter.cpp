@@ -100,19 +100,22 @@ pid_t MakerOf(const QByteArray& tail) {
 // Whether a process of that number may still be writing.
 bool MayBeRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Removes the temporaries of target that saves made by processes that have
-// ended left behind; only our own names, never a user's file.
+// Removes the temporaries that saves killed half-way left in target's
+// folder, of any file there, once the process that made them has ended;
+// with anyMaker, those of target itself whoever made them. Only our own
+// names, never a user's file.
 void RemoveDeadTemporaries(const Target& target, bool anyMaker) {
-    const QByteArray prefix = TemporaryPrefix(QByteArray(), target.name).mid(1);
+    const QByteArray ownPrefix = TemporaryPrefix(QByteArray(), target.name).mid(1);
     DIR* dir = ::opendir(target.folder.constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
+        const qsizetype tag = name.lastIndexOf(TemporaryTag);
+        if (!name.startsWith('.') || tag < 1)
             continue;
-        const pid_t maker = MakerOf(name.mid(prefix.size()));
-        if (maker == 0 || (!anyMaker && MayBeRunning(maker)))
+        const pid_t maker = MakerOf(name.mid(tag + qsizetype(sizeof TemporaryTag) - 1));
+        if (maker == 0 || ((!anyMaker || !name.startsWith(ownPrefix)) && MayBeRunning(maker)))
             continue;
         const QByteArray full = target.folder + '/' + name;
         struct stat s {};

@@ -286,6 +286,9 @@ HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& ch
     history.encoding = shown.encoding;
     // What another copy wrote meanwhile is the start; until this place has a
     // file of its own, the file it was read from at start is.
+    // A folder where the file belongs fails as any save that cannot be made.
+    if (KindOf(place.path) == FileKind::Folder)
+        throw KelvaroError(QStringLiteral("%1 \"%2\". It is a folder.").arg(CannotCreate, place.path));
     const QString source = KindOf(place.path) != FileKind::Missing ? place.path : place.readFrom;
     if (KindOf(source) != FileKind::Missing)
         history = ReadHistoryFile(source);

@@ -208,10 +208,10 @@ pid_t EndedProcess() {
 
 }  // namespace
 
-// A save clears what killed saves of the same file left behind, and nothing
-// else: names a user may give files, other files' temporaries and those of
-// a save that may still be running all stay.
-TEST(ReplaceFile, ClearsOnlyItsOwnDeadTemporaries) {
+// A save clears what killed saves of any file in its folder left behind,
+// and nothing else: names a user may give files and the temporaries of a
+// save that may still be running all stay.
+TEST(ReplaceFile, ClearsOnlyDeadTemporariesOfItsOwnMaking) {
     QTemporaryDir dir;
     const QByteArray dead = QByteArray::number(EndedProcess());
     const QByteArray running = QByteArray::number(::getppid());
@@ -229,8 +229,13 @@ TEST(ReplaceFile, ClearsOnlyItsOwnDeadTemporaries) {
         {".cells.csv.kelvaro-save-" + dead + "-5ZK6y", false},
         {".cells.csv.kelvaro-save-" + dead + "-5ZK6y!", false},
         {".cells.csv.kelvaro-save-x" + dead + "-5ZK6yH", false},
-        {".other.csv.kelvaro-save-" + dead + "-5ZK6yH", false},
+        {".other.csv.kelvaro-save-" + dead + "-5ZK6yH", true},
+        {".history.log.kelvaro-save-" + dead + "-a1B2c3", true},
+        {".x.kelvaro-save-1-y.kelvaro-save-" + dead + "-a1B2c3", true},
+        {".other.csv.kelvaro-save-" + running + "-5ZK6yH", false},
+        {".other.csv.kelvaro-save-" + dead + "-5ZK6yH.txt", false},
         {"cells.csv.kelvaro-save-" + dead + "-5ZK6yH", false},
+        {"other.csv.kelvaro-save-" + dead + "-5ZK6yH", false},
     };
     for (const auto& n : names)
         ASSERT_TRUE(Write(dir.filePath(QString::fromLatin1(n.name)), "x"));

@@ -138,6 +138,16 @@ TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
     } catch (const KelvaroError& e) {
         EXPECT_TRUE(e.message().contains(notAFolder + "/history.log")) << e.what();
     }
+    // A history.log that is a folder fails as any save does.
+    const QString folder = dir.filePath("folder/history.log");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    try {
+        SaveHistoryChange({folder, folder, HistoryWrite::Replace}, {HistoryChange::Add, "/a.jpg"}, HistoryText(),
+                          [](const QString&) { return true; });
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const KelvaroError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". It is a folder.").arg(folder));
+    }
     // A save replaces the old file whole and leaves no temporary file behind.
     const QString path = dir.filePath("history.log");
     ASSERT_TRUE(Write(path, "old\r\n"));
