@@ -30,6 +30,8 @@ int RunScope(const QStringList& args, std::ostream& out, std::ostream& err) {
     const bool csv = a.Flag("--csv"), picture = a.Has("--output");
     if (csv == picture)
         return BadArguments(err, "say either --csv (the bins as CSV) or -o OUT.png (the picture)");
+    if (picture && a.Last("--output").isEmpty())
+        return BadArguments(err, "no output given (-o OUT.png)");
     if (a.Flag("--double") && !picture)
         return BadArguments(err, "--double is for the picture (-o OUT.png)");
     return WithRegionOfPhoto(a, err, [&](const Photo& photo, const PixelView& view) {

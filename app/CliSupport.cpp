@@ -82,6 +82,18 @@ bool Parse(const QStringList& args, const char* name, Arguments& parsed, std::os
         code = BadArguments(err, photos == 1 || parsed.photos.isEmpty() ? "no photo given" : "only one photo given");
         return false;
     }
+    // What the command reads it never writes over: the output would replace its photo.
+    const QString output = parsed.Last("--output");
+    QStringList inputs = parsed.photos;
+    if (parsed.Has("--compare"))
+        inputs += parsed.values.at(QStringLiteral("--compare"));
+    for (const QString& input : inputs)
+        if (SameFile(output, input)) {
+            err << "kelvaro-cli: " << PathBytes(output).toStdString() << " is the photo " << PathBytes(input).toStdString()
+                << " itself: it is left as it is, and nothing is written.\n";
+            code = 1;
+            return false;
+        }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "Files.h"
 #include "HandOver.h"
 #include "Unit1.h"
 #include "gamut/GamutMenu.h"
@@ -144,7 +145,8 @@ void AppContext::Wire() {
 }
 
 void AppContext::OpenHandedOver() {
-    const QString path = qEnvironmentVariable(HandOverVariable);
+    // The name's own bytes, which need not be UTF-8, made absolute for the history.
+    const QString path = AbsolutePath(PathFromBytes(qgetenv(HandOverVariable)));
     qunsetenv(HandOverVariable);
     if (!path.isEmpty())
         RunGuarded(dialogs, Form1, [&] { Form1->OpenPhoto(path); });

@@ -104,6 +104,25 @@ QByteArray PathBytes(const QString& path) {
     return out;
 }
 
+QString AbsolutePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    // The working folder's own bytes: Qt's would lose those that are not UTF-8.
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder))
+        return path;
+    QString absolute = PathFromBytes(QByteArray(folder));
+    if (!absolute.endsWith(QLatin1Char('/')))
+        absolute += QLatin1Char('/');
+    return absolute + path;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat x {}, y {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(PathBytes(a).constData(), &x) == 0 &&
+           ::stat(PathBytes(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 FileKind KindOf(const QString& path) {
     struct stat s {};
     if (path.isEmpty() || ::stat(PathBytes(path).constData(), &s) != 0)

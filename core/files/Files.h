@@ -14,6 +14,14 @@
 QString PathFromBytes(const QByteArray& bytes);
 QByteArray PathBytes(const QString& path);
 
+// The path made absolute from the working folder, as bytes; an absolute
+// one as it stands.
+QString AbsolutePath(const QString& path);
+
+// Whether both paths name one file (the same device and inode, links
+// followed); false where either names nothing.
+bool SameFile(const QString& a, const QString& b);
+
 enum class FileKind { Missing, Regular, Folder, Other };
 
 // What is at the path, links followed; Other: a device, a pipe, a socket.

@@ -517,6 +517,45 @@ TEST(Cli, DevicesPipesAndForeignNames) {
     ::unlink(latin1.constData());  // Qt could not name it to clean up
 }
 
+// An output that is one of the command's own photos, by any name that
+// leads to it, is refused and the photo stays as it was; an empty one is
+// the same bad argument in every command.
+TEST(Cli, NeverWritesOverItsOwnPhoto) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("same.png"), other = dir.filePath("other.png");
+    const QByteArray bytes = photofiles::Encode(photofiles::Noise(8, 8), "png");
+    ASSERT_TRUE(photofiles::Write(photo, bytes));
+    ASSERT_TRUE(photofiles::Write(other, bytes));
+    const QString soft = dir.filePath("soft.png"), hard = dir.filePath("hard.png");
+    ASSERT_EQ(::symlink("same.png", QFile::encodeName(soft).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(photo).constData(), QFile::encodeName(hard).constData()), 0);
+    for (const QString& out : {photo, soft, hard, dir.path() + "/./sub/../same.png"}) {
+        QDir().mkpath(dir.filePath("sub"));
+        const QStringList commands[] = {
+            {"mask", photo, "--cell", "0", "-o", out},
+            {"render", photo, "--size", "8x8", "-o", out},
+            {"scope", photo, "--kind", "histogram", "-o", out},
+            {"render", other, "--compare", photo, "--size", "8x8", "-o", out},
+        };
+        for (const QStringList& args : commands) {
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(run.err.contains(out) && run.err.contains("is the photo") && run.err.contains(photo))
+                << run.err.toStdString();
+            QFile file(photo);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes) << args.join(' ').toStdString();
+        }
+    }
+    for (const QStringList& args : {QStringList{"mask", photo, "--cell", "0", "-o", ""},
+                                    QStringList{"render", photo, "-o", ""},
+                                    QStringList{"scope", photo, "--kind", "histogram", "-o", ""}}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("kelvaro-cli: no output given (-o ")) << run.err.toStdString();
+    }
+}
+
 TEST(Cli, RenderWithoutAnyOpenGLSaysSoInOneLine) {
     QTemporaryDir dir;
     const QString in = dir.filePath("grey.png"), out = dir.filePath("view.png");

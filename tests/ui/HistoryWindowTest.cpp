@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "AppContext.h"
+#include "Files.h"
 #include "PhotoFiles.h"
 #include "HandOver.h"
 #include "TestSupport.h"
@@ -122,6 +124,35 @@ private slots:
         QVERIFY(dialogs->errors.first().contains(QStringLiteral("missing.png")));
         QVERIFY(app->Form1->isVisible());
         QCOMPARE(app->study.A().Path, Photo("b.png"));
+    }
+
+    // The name handed over travels as its bytes, UTF-8 or not, into the
+    // loader and the history; a relative one is made absolute first.
+    void aHandedOverNameKeepsItsBytes() {
+        Start();
+        const QByteArray latin1 = QFile::encodeName(dir->filePath("photos")) + "/caf\xE9.png";
+        QFile source(Photo("a.png"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray png = source.readAll();
+        // Qt's files take names as UTF-8: this one is written by its bytes.
+        FILE* f = std::fopen(latin1.constData(), "wb");
+        QVERIFY(f && std::fwrite(png.constData(), 1, std::size_t(png.size()), f) == std::size_t(png.size()));
+        std::fclose(f);
+        QVERIFY(qputenv(HandOverVariable, latin1));
+        app->OpenHandedOver();
+        QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.value(0)));
+        QCOMPARE(PathBytes(app->study.A().Path), latin1);
+        QVERIFY(app->study.SceneReady());
+        QCOMPARE(LogBytes(), latin1 + "\r\n");
+
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir->filePath("photos")));
+        QVERIFY(qputenv(HandOverVariable, "b.png"));
+        app->OpenHandedOver();
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(app->study.A().Path, Photo("b.png"));
+        QCOMPARE(f6->Entries().last(), Photo("b.png"));
+        ::unlink(latin1.constData());
     }
 
     void openingAnEntryNeitherMovesNorWrites() {

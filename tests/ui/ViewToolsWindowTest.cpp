@@ -204,6 +204,26 @@ private slots:
         QCOMPARE(Read(dir->filePath("locked.csv")), old);
     }
 
+    // The photo studied is never written over, whatever the answer to the
+    // question: a PNG view onto photo.png, the cells onto a PNG named .csv.
+    void theStudiedPhotoIsNeverReplaced() {
+        const QString named = dir->filePath("photo-as.csv");
+        QVERIFY(QFile::copy(PhotoPath(), named));
+        dialogs->nextConfirm = true;
+        const std::pair<QAction*, QString> saves[] = {{f1->SaveViewItem, PhotoPath()}, {f1->ExportCellsItem, named}};
+        for (const auto& [item, photo] : saves) {
+            program->Open(photo);
+            QCOMPARE(app->study.A().Path, photo);
+            const QByteArray old = Read(photo);
+            dialogs->errors.clear();
+            dialogs->nextSave = photo;
+            item->trigger();
+            QCOMPARE(dialogs->errors.size(), 1);
+            QVERIFY2(dialogs->errors[0].contains(QStringLiteral("It is the photo")), qPrintable(dialogs->errors[0]));
+            QCOMPARE(Read(photo), old);
+        }
+    }
+
     // After a photo fails to load, the photo, its scene, region and texts
     // stay, and the two exports save what is shown under its name.
     void aFailedLoadStillSavesWhatIsShown() {

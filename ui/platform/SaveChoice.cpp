@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Error.h"
 #include "ProgramContext.h"
 #include "Files.h"
 #include "platform/Dialogs.h"
@@ -31,6 +32,12 @@ bool ChooseFile(ProgramContext& app, QWidget* parent, const QString& title, cons
     if (withEnding != path && KindOf(withEnding) != FileKind::Missing &&
         !app.dialogs.Confirm(parent, QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(withEnding)))
         return false;
+    // What is studied is read, never written over: the export would replace the photo itself.
+    for (const Side side : {Side::A, Side::B})
+        if (SameFile(withEnding, app.study.Photo(side).Path))
+            throw KelvaroError(QStringLiteral("Cannot write file \"%1\". It is the photo \"%2\" itself, and is left "
+                                              "as it is.")
+                                   .arg(withEnding, app.study.Photo(side).Path));
     path = withEnding;
     return true;
 }
