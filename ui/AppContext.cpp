@@ -3,6 +3,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWindow>
 #include <QIcon>
 #include <QTimer>
 
@@ -148,8 +151,19 @@ void AppContext::OpenHandedOver() {
     // The name's own bytes, which need not be UTF-8, made absolute for the history.
     const QString path = AbsolutePath(PathFromBytes(qgetenv(HandOverVariable)));
     qunsetenv(HandOverVariable);
-    if (!path.isEmpty())
-        RunGuarded(dialogs, Form1, [&] { Form1->OpenPhoto(path); });
+    if (path.isEmpty())
+        return;
+    // The main window is drawn before the photo keeps it waiting, so that
+    // the load's notice has a window to be seen in.
+    const QWindow* window = Form1->windowHandle();
+    const QDeadlineTimer deadline(10000);
+    while (window && Form1->isVisible() && !window->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+    Form1->repaint();
+    QGuiApplication::sync();
+    RunGuarded(dialogs, Form1, [&] { Form1->OpenPhoto(path); });
 }
 
 void AppContext::DestroyForms() {

@@ -50,4 +50,10 @@ struct ProgramContext {
     // (empty: the user's application data folder), and how that is judged.
     QString DataDir;
     std::function<bool(const QString&)> CanWrite;
+    // A photo decoded, and its colours as shown into shown, on a thread of
+    // its own while the windows wait, so that their notice can be painted.
+    struct Photo Decode(const QString& path, QImage& shown) const;
+    // Called on the thread that decodes a photo, before it does (tests hold
+    // a load there to see what the windows show meanwhile); none in use.
+    std::function<void(const QString&)> Decoding;
 };

@@ -208,8 +208,8 @@ void TForm1::LoadImageExecute() {
     study.SetSceneReady(false);
     const BusyCursor busy;
     const WorkNotice notice({StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(OpenDialog1.FileName).fileName()));
-    Photo photo = DecodePhoto(OpenDialog1.FileName);
-    QImage shown = ShownColours(photo);
+    QImage shown;
+    Photo photo = app_.Decode(OpenDialog1.FileName, shown);
     study.OpenA(OpenDialog1.FileName, std::move(photo.pixels), std::move(shown), photo.info.profile);
     ImageViewer1->SetBitmap(study.A().Pixels, study.A().Shown);
     ImageViewer1->BestFit();
@@ -272,8 +272,8 @@ void TForm1::CompareWith() {
     const BusyCursor busy;
     const WorkNotice notice({StatusBar1}, QStringLiteral("Opening %1").arg(QFileInfo(chosen).fileName()));
     // A photo that cannot be read leaves the comparison as it was.
-    Photo photo = DecodePhoto(chosen);
-    QImage shown = ShownColours(photo);
+    QImage shown;
+    Photo photo = app_.Decode(chosen, shown);
     const bool starting = !study.Comparing();
     if (starting)
         study.SetComparisonView(ComparisonView::Both);

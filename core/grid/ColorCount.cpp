@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "HugePageBuffer.h"
+#include "Progress.h"
 
 namespace {
 
@@ -250,20 +251,30 @@ private:
 // A channel's mean, rounded half up.
 std::uint32_t Mean(std::uint64_t sum, std::uint64_t count) { return std::uint32_t((2 * sum + count) / (2 * count)); }
 
-// Runs count(i, y0, y1) on each thread i for its band of rows, then, once
-// every band is counted, merge(c0, c1) on each thread for its share of the
-// cells; the first failure is rethrown.
+// Runs count(i, y0, y1) on each thread i for its band of rows (where
+// someone listens to progress, the waiting thread's band in parts, each
+// told as it is done: count adds to what thread i counted before), then,
+// once every band is counted, merge(c0, c1) on each thread for its share of
+// the cells; the first failure is rethrown.
 void CountInBands(const PixelView& view, int threads, std::size_t cells,
                   const std::function<void(int, std::int32_t, std::int32_t)>& count,
                   const std::function<void(std::size_t, std::size_t)>& merge) {
     std::vector<std::exception_ptr> failures(threads);
     std::barrier counted(threads);
+    const bool told = ProgressListened();
     RunOnThreads(
         threads,
         [&](int i) {
             try {
-                count(i, static_cast<std::int32_t>(std::int64_t(view.height) * i / threads),
-                      static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads));
+                const auto y0 = static_cast<std::int32_t>(std::int64_t(view.height) * i / threads);
+                const auto y1 = static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads);
+                const int parts = told && i == 0 && y1 - y0 >= 64 ? 32 : 1;
+                for (int part = 0; part < parts; ++part) {
+                    count(i, static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * part / parts),
+                          static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * (part + 1) / parts));
+                    if (parts > 1)
+                        ReportProgress(double(part + 1) / parts);
+                }
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -283,7 +294,8 @@ void CountOnThreads(const PixelView& view, std::uint32_t n, const std::uint32_t*
     CountInBands(
         view, threads, cells,
         [&](int i, std::int32_t y0, std::int32_t y1) {
-            partial[i] = HistogramPool<std::uint32_t>::Take(cells * lanes);
+            if (!partial[i])
+                partial[i] = HistogramPool<std::uint32_t>::Take(cells * lanes);
             CountRowsIn(lanes, view, y0, y1, n, lookup, partial[i]->data(), cells);
         },
         [&](std::size_t c0, std::size_t c1) {
@@ -315,9 +327,11 @@ void CountWithMeansOnThreads(const PixelView& view, const PixelView& colours, st
         view, threads, cells,
         [&](int i, std::int32_t y0, std::int32_t y1) {
             Part& part = parts[i];
-            part.packed = HistogramPool<std::uint64_t>::Take(cells * lanes);
-            part.wideCount = HistogramPool<std::uint32_t>::Take(cells);
-            part.wideSums = HistogramPool<ChannelSums>::Take(cells);
+            if (!part.packed) {
+                part.packed = HistogramPool<std::uint64_t>::Take(cells * lanes);
+                part.wideCount = HistogramPool<std::uint32_t>::Take(cells);
+                part.wideSums = HistogramPool<ChannelSums>::Take(cells);
+            }
             const MeanCounters to{part.packed->data(), part.wideCount->data(), part.wideSums->data()};
             if (lanes == 4)
                 CountRowsWithMeans<4>(view, colours, y0, y1, n, lookup, to, cells);

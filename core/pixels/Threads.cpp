@@ -1,6 +1,10 @@
 #include "Threads.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "Progress.h"
@@ -20,6 +24,43 @@ void RunOnThreads(int threads, const std::function<void(int)>& run, const std::v
     for (const auto& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+}
+
+void RunWhileTelling(const std::function<void()>& work) {
+    if (!ProgressListened()) {
+        work();
+        return;
+    }
+    // The listener is this thread's alone: taken for the wait, told from here, put back.
+    ProgressSink listener = ListenToProgress(nullptr);
+    std::atomic<double> latest{-1.0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        ListenToProgress([&latest](double fraction) { latest = fraction; });
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+            lock.unlock();
+            listener(latest);
+            lock.lock();
+        }
+    }
+    worker.join();
+    ListenToProgress(std::move(listener));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<void(std::int32_t, std::int32_t)>& rows) {

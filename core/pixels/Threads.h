@@ -12,6 +12,13 @@ int ThreadsFor(std::uint64_t pixels);
 // rethrows the first failure that run recorded in failures.
 void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures);
 
+// Runs work on a thread of its own while this thread waits, where someone
+// listens to progress here: what work reports reaches that listener from
+// this thread, and at least every twentieth of a second (below 0 until work
+// says how far it has come), so a window can tell of work that never
+// reports. Without a listener work runs here. Work's failure is rethrown here.
+void RunWhileTelling(const std::function<void()>& work);
+
 // Runs rows(y0, y1) over bands of the rows 0..height on up to two cores, for
 // work whose cost is per pixel; the result must not depend on the bands.
 // Where someone listens to progress on this thread, its band goes in parts,

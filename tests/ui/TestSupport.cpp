@@ -6,14 +6,75 @@
 #include <QCursor>
 #include <QScreen>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 #include "Unit1.h"
 #include "Unit4.h"
 #include "platform/Timer.h"
 
 namespace testsupport {
+
+bool Drop(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = window->rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction)
+        return false;
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    if (drop.proposedAction() != Qt::MoveAction)
+        return false;
+    QApplication::sendEvent(window, &drop);
+    if (!drop.isAccepted() || drop.dropAction() != Qt::CopyAction)
+        return false;
+    QCoreApplication::processEvents();  // the photo opens once the drop is over
+    return true;
+}
+
+QImage GrabScreen() {
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr),
+                                                                           xcb_disconnect);
+    if (!c || xcb_connection_has_error(c.get()))
+        return QImage();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    if (!screen || screen->root_depth != 24)
+        return QImage();
+    const xcb_get_image_cookie_t cookie = xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                                        screen->width_in_pixels, screen->height_in_pixels, ~0u);
+    const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(xcb_get_image_reply(c.get(), cookie, nullptr),
+                                                                        std::free);
+    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+    if (!reply || xcb_get_image_data_length(reply.get()) < w * h * 4)
+        return QImage();
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(picture.scanLine(y), xcb_get_image_data(reply.get()) + std::size_t(y) * w * 4, std::size_t(w) * 4);
+    return picture;
+}
+
+QPoint FindIn(const QImage& picture, const QImage& piece) {
+    const QImage whole = picture.convertToFormat(QImage::Format_RGB32), part = piece.convertToFormat(QImage::Format_RGB32);
+    const std::size_t rowBytes = std::size_t(part.width()) * 4;
+    for (int y = 0; y + part.height() <= whole.height(); ++y)
+        for (int x = 0; x + part.width() <= whole.width(); ++x) {
+            bool same = true;
+            for (int r = 0; r < part.height() && same; ++r)
+                same = std::memcmp(whole.constScanLine(y + r) + std::size_t(x) * 4, part.constScanLine(r), rowBytes) == 0;
+            if (same)
+                return {x, y};
+        }
+    return {-1, -1};
+}
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -106,6 +107,16 @@ QPoint CornerOf(const TForm4* f4, quint32 colour);
 bool HoldStill(AppContext* app, int resolution, double scale = 50);
 // For a person to look at: KELVARO_SCREENSHOTS=folder keeps the picture as name.png there.
 void SaveScreenshot(const QImage& picture, const QString& name);
+// The drop of files on a window, as a file manager sends it, with Shift
+// held: it offers a move, and the photo must be taken as a copy, or the
+// file manager could delete it. False where the window does not take it so.
+bool Drop(QWidget* window, const QList<QUrl>& urls);
+// What the display shows now, the whole screen as 32-bit RGB, read over a
+// connection of its own: callable from any thread, while the program's
+// thread waits too. Null when the display cannot be read.
+QImage GrabScreen();
+// Where piece shows within picture (exactly, every pixel); none: (-1, -1).
+QPoint FindIn(const QImage& picture, const QImage& piece);
 // The pointer moved over the 3D view with no button held; sent, since a
 // moved cursor reaches the window only when the display gets to it.
 void MoveOver(TForm4* f4, QPoint at);

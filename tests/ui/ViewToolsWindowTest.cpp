@@ -82,26 +82,6 @@ class ViewToolsWindowTest : public ProgramTest {
             image.save(folder + "/" + name + ".png");
     }
 
-    // The drop of files on a window, as a file manager sends it, with Shift
-    // held: it offers a move, and the photo must be taken as a copy, or the
-    // file manager could delete it.
-    static void Drop(QWidget* window, const QList<QUrl>& urls) {
-        QMimeData data;
-        data.setUrls(urls);
-        const QPoint at = window->rect().center();
-        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
-        QApplication::sendEvent(window, &enter);
-        QVERIFY(enter.isAccepted());
-        QCOMPARE(enter.dropAction(), Qt::CopyAction);
-        QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
-        QCOMPARE(drop.proposedAction(), Qt::MoveAction);
-        QApplication::sendEvent(window, &drop);
-        QVERIFY(drop.isAccepted());
-        QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        QCoreApplication::processEvents();  // the photo opens once the drop is over
-    }
-
 private slots:
     void init() {
         StartProgram();
@@ -291,15 +271,15 @@ private slots:
     void aDroppedPhotoOpensAsFileOpenWould() {
         const QString other = dir->filePath("other.png");
         QVERIFY(SavePng(Filled(4, 4, 0xFF00FF00u), other));
-        Drop(f1, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(PhotoPath())});
+        QVERIFY(Drop(f1, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(PhotoPath())}));
         QCOMPARE(f1->OpenDialog1.FileName, other);
         QCOMPARE(f1->ImageViewer1->Bitmap().pixel(0, 0), 0xFF00FF00u);
         QCOMPARE(app->Form6->Entries().last(), other);
-        Drop(f4, {QUrl::fromLocalFile(PhotoPath())});  // on the 3D window too
+        QVERIFY(Drop(f4, {QUrl::fromLocalFile(PhotoPath())}));  // on the 3D window too
         QCOMPARE(f1->OpenDialog1.FileName, PhotoPath());
         QCOMPARE(app->Form6->Entries().size(), 2);
-        Drop(f1, {QUrl::fromLocalFile(dir->path())});
-        Drop(f1, {QUrl(QStringLiteral("https://example.com/photo.jpg"))});
+        QVERIFY(Drop(f1, {QUrl::fromLocalFile(dir->path())}));
+        QVERIFY(Drop(f1, {QUrl(QStringLiteral("https://example.com/photo.jpg"))}));
         QCOMPARE(dialogs->messages.size(), 2);
         QVERIFY(dialogs->messages[0].contains(dir->path()) && dialogs->messages[0].contains("folder"));
         // Plain text, no file: refused with a word too.

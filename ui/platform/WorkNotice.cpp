@@ -1,6 +1,8 @@
 #include "WorkNotice.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace {
@@ -31,8 +33,11 @@ QString WorkNotice::LastShown() { return lastShown; }
 void WorkNotice::Report(double fraction) {
     using namespace std::chrono;
     const auto now = steady_clock::now();
-    if (now - start_ < delay || (shown_ && now - painted_ < milliseconds(100)))
+    // Painting the line paints what else waits in its window (a photo being
+    // scaled reports too): no report is told from inside that paint.
+    if (painting_ || now - start_ < delay || (shown_ && now - painted_ < milliseconds(100)))
         return;
+    const QScopedValueRollback<bool> painting(painting_, true);
     const QString text = fraction >= 0 ? QStringLiteral("%1\u2026 %2%").arg(what_).arg(int(fraction * 100))
                                        : what_ + QStringLiteral("\u2026");
     lastShown = text;
@@ -57,5 +62,8 @@ void WorkNotice::Report(double fraction) {
             line->setText(text);
             line->repaint();
         }
+    // What is painted waits for the event loop to reach the display, and
+    // the loop waits for the work: sent now, with the wait cursor.
+    QGuiApplication::sync();
     painted_ = now;
 }

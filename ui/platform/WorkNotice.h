@@ -34,5 +34,6 @@ private:
     QString what_;
     std::chrono::steady_clock::time_point start_, painted_;
     bool shown_ = false;
+    bool painting_ = false;
     ProgressSink outer_;
 };
