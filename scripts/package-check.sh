@@ -11,11 +11,12 @@
 # would bring libGL and Mesa with it and hide a missing one. The server comes
 # from a second minimal Debian instead, made once with mmdebstrap into
 # /var/tmp/kelvaro-display (mmdebstrap itself brings no graphics, and goes
-# again before anything else happens here), and runs chrooted there, in a
-# mount namespace of its own where this system's /tmp/.X11-unix is bound
-# onto that root's, so its socket appears here. That works alike on a fresh
-# machine and in a fresh chroot (root and mount are all it needs). The
-# screen is kept in build/package-check/screen.png.
+# again before anything else happens here), and runs chrooted there. Its
+# socket reaches this system unmounted: Linux's X clients try the abstract
+# socket first, which a chroot shares, and /tmp/.X11-unix/XN here links to
+# the file one there. So it works alike on a fresh machine and in a fresh
+# chroot, with nothing to mount or undo. Kelvaro's screen is kept in
+# build/package-check/screen.png.
 set -euo pipefail
 [[ "${1:-}" == --on-a-fresh-machine ]] || { echo "usage: package-check.sh --on-a-fresh-machine" >&2; exit 2; }
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,7 @@ if [[ ! -x "$display_root/usr/bin/Xvfb" ]]; then
     apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
   fi
   rm -rf --one-file-system "$display_root.part"
-  mmdebstrap --quiet --variant=apt --include=xvfb,xauth,x11-utils,x11-apps,netpbm,libgl1-mesa-dri \
+  mmdebstrap --quiet --variant=apt --include=xvfb,x11-utils,x11-apps,netpbm,libgl1-mesa-dri \
     bookworm "$display_root.part"
   mv "$display_root.part" "$display_root"
   if [[ -z "$had_mmdebstrap" ]]; then
@@ -41,15 +42,8 @@ if [[ ! -x "$display_root/usr/bin/Xvfb" ]]; then
   fi
   echo "== made the display's own Debian in $display_root"
 fi
-# Runs a command of the display's Debian, on this system's X sockets.
-display_shell='set -e
-  root=$1; shift
-  mount -t proc proc "$root/proc"
-  mount --rbind /dev "$root/dev"
-  mkdir -p "$root/tmp/.X11-unix"
-  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  exec chroot "$root" "$@"'
-in_display_root() { unshare --mount --propagation private bash -c "$display_shell" _ "$display_root" "$@"; }
+# Runs a command of the display's Debian.
+in_display_root() { chroot "$display_root" "$@"; }
 
 before=$(installed)
 deb=$("$top/scripts/package.sh" | tail -n 1)
@@ -70,10 +64,9 @@ echo "== apt install $deb pulled in: $(comm -13 <(echo "$start") <(installed) | 
 # an exit before the time-out fails; its window still open then passes.
 cd /tmp
 printf 'P3\n2 1\n255\n255 0 0 0 0 255\n' > tiny.ppm
-mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 rm -f "$out/display"
-# (unshare, bash and chroot each exec the next: $! is the server's.)
-unshare --mount --propagation private bash -c "$display_shell" _ "$display_root" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$out/display" 2>"$out/xvfb.log" &
+# (chroot execs the server: $! is the server's.)
+chroot "$display_root" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 until [[ -s "$out/display" ]]; do
@@ -81,6 +74,12 @@ until [[ -s "$out/display" ]]; do
   sleep 0.2
 done
 display=:$(head -n 1 "$out/display")
+mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+socket=/tmp/.X11-unix/X${display#:}
+if [[ ! -e "$socket" ]]; then
+  ln -s "$display_root$socket" "$socket"
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$socket"' EXIT
+fi
 echo "== X server $display, from $display_root"
 grep -q '^kuser:' /etc/passwd || {
   echo 'kuser:x:1000:1000:Kelvaro user:/tmp/user:/bin/sh' >> /etc/passwd
