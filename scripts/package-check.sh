@@ -56,7 +56,10 @@ apt-get purge -y -qq "${brought[@]}" >/dev/null
 apt-get autoremove --purge -y -qq >/dev/null
 echo "== removed the ${#brought[@]} packages the build brought in"
 start=$(installed)
+# Installed as a minimal system may install it: without its /usr/share/doc.
+echo 'path-exclude=/usr/share/doc/kelvaro/*' > /etc/dpkg/dpkg.cfg.d/kelvaro-check
 apt-get install -y -qq "$deb" >/dev/null
+rm /etc/dpkg/dpkg.cfg.d/kelvaro-check
 echo "== apt install $deb pulled in: $(comm -13 <(echo "$start") <(installed) | wc -l) packages"
 
 # Kelvaro itself, before anything else is installed: started by the launcher
@@ -89,22 +92,29 @@ mkdir -p /tmp/user && chown 1000:1000 /tmp/user
 setpriv --reuid=1000 --regid=1000 --clear-groups env HOME=/tmp/user DISPLAY="$display" \
   timeout --kill-after=5 30 /usr/bin/kelvaro-open /tmp/tiny.ppm >"$out/kelvaro.log" 2>&1 &
 gui=$!
-# Its window, named after the photo, once it is up; then the screen.
+# Its window, named after the photo, once it is up; then the screen, the last
+# one taken before the time-out that shows more than one colour.
 windows() { in_display_root xwininfo -root -tree -display "$display" 2>/dev/null || true; }
 shown=
 while kill -0 "$gui" 2>/dev/null; do
   if grep -q '"Kelvaro - /tmp/tiny.ppm"' <<<"$(windows)"; then
     shown=yes
+    echo "== Kelvaro's windows are up:"
+    grep '("kelvaro" "Kelvaro")' <<<"$(windows)" | sed 's/^ */  /'
     break
   fi
   sleep 0.5
 done
-if [[ -n "$shown" ]]; then
-  in_display_root sh -c "xwd -root -silent -display $display | xwdtopnm 2>/dev/null | pnmtopng" > "$out/screen.png"
-  echo "== Kelvaro's windows are up:"
-  grep '("kelvaro" "Kelvaro")' <<<"$(windows)" | sed 's/^ */  /'
-  echo "== the screen: $out/screen.png"
-fi
+colours=0
+while [[ -n "$shown" ]] && kill -0 "$gui" 2>/dev/null; do
+  in_display_root sh -c "xwd -root -silent -display $display | xwdtopnm" > "$out/now.ppm" 2>/dev/null || true
+  now=$( (in_display_root ppmhist -noheader < "$out/now.ppm" 2>/dev/null || true) | wc -l)
+  if ((now > 1)); then
+    mv "$out/now.ppm" "$out/screen.ppm"
+    colours=$now
+  fi
+  sleep 1
+done
 rc=0
 wait "$gui" || rc=$?
 if [[ "$rc" != 124 ]]; then
@@ -115,14 +125,21 @@ elif [[ -z "$shown" ]]; then
   cat "$out/kelvaro.log" >&2
   echo "FAIL: no window of Kelvaro's named the photo within the time-out" >&2
   exit 1
+elif ((colours == 0)); then
+  echo "FAIL: Kelvaro's windows showed nothing: the screen stayed one colour" >&2
+  exit 1
 fi
-echo "== Kelvaro ran until the time-out"
+in_display_root pnmtopng < "$out/screen.ppm" > "$out/screen.png" 2>/dev/null
+rm -f "$out/now.ppm" "$out/screen.ppm"
+echo "== Kelvaro ran until the time-out; the screen ($colours colours): $out/screen.png"
 kill "$xvfb"
 history=/tmp/user/.local/share/Kelvaro/history.log
 echo "== history: $(cat "$history")"
 grep -q /tmp/tiny.ppm "$history"
 
 command -v kelvaro kelvaro-cli kelvaro-open
+[[ ! -e /usr/share/doc/kelvaro/copyright && -s /usr/share/kelvaro/kelvaro-manual.html ]]
+echo "== without /usr/share/doc/kelvaro the manual is still where Help > Manual looks: /usr/share/kelvaro/kelvaro-manual.html"
 echo "== kelvaro-cli grid from /usr/bin:"
 /usr/bin/kelvaro-cli grid tiny.ppm --resolution 10
 /usr/bin/kelvaro-open --help | head -n 3
