@@ -2,47 +2,128 @@
 // commands and options, so that the two cannot drift apart.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CliTable.h"
 #include "ColorSpace.h"
 #include "GamutTarget.h"
+#include "ScopeBins.h"
+
+namespace {
+
+// The words an option's value is one of, where the tool reads them from a
+// table of its own rather than from the option's value in CliOptions.
+struct Choices {
+    std::vector<std::string_view> options;
+    std::vector<std::string> words;
+    // A file fits too: bash's _filedir of these endings (empty: none).
+    std::string_view files;
+};
+
+constexpr std::string_view Files = "*";
+
+std::string Join(const std::vector<std::string>& words, std::string_view between) {
+    std::string all;
+    for (const std::string& w : words)
+        all.append(all.empty() ? "" : between).append(w);
+    return all;
+}
+
+// The words of a value such as "gpl|css|json|csv" or "GREY|none": its
+// lower-case parts, the upper-case ones standing for a number or a name.
+std::vector<std::string> WordsOfValue(std::string_view value) {
+    std::vector<std::string> words;
+    while (!value.empty()) {
+        const std::size_t bar = value.find('|');
+        const std::string_view part = value.substr(0, bar);
+        if (!part.empty() && part.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string_view::npos)
+            words.emplace_back(part);
+        value = bar == std::string_view::npos ? std::string_view() : value.substr(bar + 1);
+    }
+    return words;
+}
+
+std::vector<Choices> AllChoices() {
+    std::vector<std::string> spaces, kinds, targets;
+    for (const ColorSpace s : AllColorSpaces)
+        spaces.emplace_back(InfoOf(s).id);
+    for (int k = 0; k < ScopeKinds; ++k)
+        kinds.emplace_back(InfoOf(ScopeKind(k)).id);
+    for (const std::string_view t : GamutTarget::BuiltIn)
+        targets.emplace_back(t);
+    std::vector<Choices> all = {
+        {{"--space"}, spaces, ""},
+        {{"--kind"}, kinds, ""},
+        // or an ICC profile's path
+        {{"--target", "--outside", "--gamut"}, targets, "@(icc|icm)"},
+        {{"--output", "-o", "--compare"}, {}, Files},
+    };
+    for (const CliOption& o : CliOptions)
+        if (std::vector<std::string> words = WordsOfValue(o.value); !words.empty())
+            all.push_back({{o.name}, words, ""});
+    return all;
+}
+
+}  // namespace
+
+static_assert(FindCliOption("--space") && FindCliOption("--kind") && FindCliOption("--target") &&
+              FindCliOption("--outside") && FindCliOption("--gamut") && FindCliOption("--compare") &&
+              FindCliOption("-o"));
 
 int main() {
-    std::string commands, cases, valued;
+    std::vector<std::string> commands, cases, rest;
     for (const CliCommand& c : CliCommands) {
-        commands += std::string(c.name) + " ";
-        cases += "    " + std::string(c.name) + ") options=\"";
+        commands.emplace_back(c.name);
+        std::vector<std::string> options;
         ForEachCliOption(c, [&](const CliOption& o) {
-            cases += std::string(o.name) + " ";
+            options.emplace_back(o.name);
             if (!o.alias.empty())
-                cases += std::string(o.alias) + " ";
+                options.emplace_back(o.alias);
         });
-        cases += "--help\" ;;\n";
+        options.emplace_back("--help");
+        cases.push_back("    " + std::string(c.name) + ") options=\"" + Join(options, " ") + "\" ;;\n");
     }
-    for (const CliOption& o : CliOptions)
-        if (!o.Flag())
-            valued += (valued.empty() ? "" : "|") + std::string(o.name) + (o.alias.empty() ? "" : "|" + std::string(o.alias));
-    std::string spaces, targets;
-    for (const ColorSpace s : AllColorSpaces)
-        spaces += std::string(spaces.empty() ? "" : " ") + InfoOf(s).id;
-    for (const std::string_view t : GamutTarget::BuiltIn)
-        targets += std::string(targets.empty() ? "" : " ") + std::string(t);
+    std::string choices;
+    const std::vector<Choices> all = AllChoices();
+    for (const Choices& c : all) {
+        std::vector<std::string> names(c.options.begin(), c.options.end());
+        choices += "    " + Join(names, "|") + ")";
+        if (!c.words.empty())
+            choices += " COMPREPLY=($(compgen -W \"" + Join(c.words, " ") + "\" -- \"$cur\"));";
+        if (c.files == Files)
+            choices += " _filedir;";
+        else if (!c.files.empty())
+            choices += " _filedir '" + std::string(c.files) + "';";
+        choices += " return ;;\n";
+    }
+    // Every other option that takes a value: nothing to offer for it.
+    for (const CliOption& o : CliOptions) {
+        bool listed = o.Flag();
+        for (const Choices& c : all)
+            for (const std::string_view name : c.options)
+                listed = listed || name == o.name;
+        if (!listed) {
+            rest.emplace_back(o.name);
+            if (!o.alias.empty())
+                rest.emplace_back(o.alias);
+        }
+    }
+    commands.emplace_back("--help");
     std::printf(
         "# bash completion for kelvaro-cli                              -*- shell-script -*-\n"
         "_kelvaro_cli() {\n"
-        "  local cur prev words cword\n"
-        "  _init_completion || return\n"
+        "  local cur prev words cword split\n"
+        "  _init_completion -s || return\n"
         "  if ((cword == 1)); then\n"
-        "    COMPREPLY=($(compgen -W \"%s--help\" -- \"$cur\"))\n"
+        "    COMPREPLY=($(compgen -W \"%s\" -- \"$cur\"))\n"
         "    return\n"
         "  fi\n"
         "  case $prev in\n"
-        "    --space) COMPREPLY=($(compgen -W \"%s\" -- \"$cur\")); return ;;\n"
-        "    --target|--outside|--gamut) COMPREPLY=($(compgen -W \"%s\" -- \"$cur\")); _filedir icc; return ;;\n"
-        "    --format) COMPREPLY=($(compgen -W \"gpl css json csv\" -- \"$cur\")); return ;;\n"
-        "    --output|-o|--compare) _filedir; return ;;\n"
+        "%s"
         "    %s) return ;;\n"
         "  esac\n"
+        "  $split && return\n"
         "  local options=\"\"\n"
         "  case ${words[1]} in\n"
         "%s"
@@ -54,6 +135,6 @@ int main() {
         "  fi\n"
         "} &&\n"
         "  complete -F _kelvaro_cli kelvaro-cli\n",
-        commands.c_str(), spaces.c_str(), targets.c_str(), valued.c_str(), cases.c_str());
+        Join(commands, " ").c_str(), choices.c_str(), Join(rest, "|").c_str(), Join(cases, "").c_str());
     return 0;
 }

@@ -10,9 +10,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
 )
-# The tests also ask a real window manager what it makes of the windows.
+# The tests also ask a real window manager what it makes of the windows, and
+# bash what the completion offers.
 if [[ "${1:-}" == --tests ]]; then
-  packages+=(openbox)
+  packages+=(openbox bash-completion)
 fi
 # The package is made with CPack's dpkg tools and checked by Debian's validators.
 if [[ "${1:-}" == --package ]]; then

@@ -11,7 +11,7 @@ foreach(f bin/kelvaro bin/kelvaro-cli bin/kelvaro-open share/applications/kelvar
     share/icons/hicolor/scalable/apps/kelvaro.svg share/metainfo/org.kelvaro.Kelvaro.metainfo.xml
     share/man/man1/kelvaro.1.gz share/man/man1/kelvaro-cli.1.gz share/man/man1/kelvaro-open.1.gz
     share/bash-completion/completions/kelvaro-cli share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz
-    share/doc/kelvaro/kelvaro-manual.html libexec/kelvaro/kelvaro-cli-full)
+    share/kelvaro/kelvaro-manual.html share/doc/kelvaro/kelvaro-manual.html libexec/kelvaro/kelvaro-cli-full)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -21,6 +21,29 @@ foreach(line "Exec=kelvaro-open %f" "Icon=kelvaro" "Type=Application" "MimeType=
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+# The manual among the program's own files, which a system without
+# /usr/share/doc keeps; the documents only link to it.
+if(NOT IS_SYMLINK "${prefix}/share/doc/kelvaro/kelvaro-manual.html")
+  message(FATAL_ERROR "share/doc/kelvaro/kelvaro-manual.html is no link to the manual")
+endif()
+# Each man page calls its own program in its synopsis and tells its own text.
+foreach(page "kelvaro|\\fBkelvaro\\fR\n|reads no arguments|kelvaro\\-open \\-\\-help"
+             "kelvaro-open|\\fBkelvaro\\-open\\fR PHOTO\n\\fBkelvaro\\-open\\fR \\-\\-help\n|Exit codes of kelvaro\\-open|kelvaro\\-cli grid"
+             "kelvaro-cli|\\fBkelvaro\\-cli scope\\fR PHOTO \\-\\-kind K|Exit codes: 0 done|kelvaro\\-open PHOTO")
+  string(REPLACE "|" ";" page "${page}")
+  list(GET page 0 name)
+  list(GET page 1 synopsis)
+  list(GET page 2 own)
+  list(GET page 3 other)
+  execute_process(COMMAND gzip -dc "${prefix}/share/man/man1/${name}.1.gz" OUTPUT_VARIABLE roff RESULT_VARIABLE result)
+  string(REGEX MATCH "\n\\.SH SYNOPSIS\n.*\n\\.SH DESCRIPTION\n" calls "${roff}")
+  string(FIND "${calls}" "\n${synopsis}" at_synopsis)
+  string(FIND "${roff}" "${own}" at_own)
+  string(FIND "${roff}" "${other}" at_other)
+  if(NOT result EQUAL 0 OR at_synopsis EQUAL -1 OR at_own EQUAL -1 OR NOT at_other EQUAL -1)
+    message(FATAL_ERROR "${name}(1) lacks its synopsis (${synopsis}) or its own text (${own}), or has another's (${other}):\n${roff}")
   endif()
 endforeach()
 # The build keeps the manual beside the program, where Help > Manual looks.

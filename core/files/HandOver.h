@@ -28,7 +28,7 @@ inline constexpr const char* LauncherHelp =
     "      main window shows a photo and reads out the pixel under the mouse;\n"
     "      the window \"3D color distribution\" shows how its pixels spread\n"
     "      over the RGB cube or another colour space. Its manual is at\n"
-    "      /usr/share/doc/kelvaro/kelvaro-manual.html (Help > Manual, F1);\n"
+    "      /usr/share/kelvaro/kelvaro-manual.html (Help > Manual, F1);\n"
     "      kelvaro-cli(1) does its analyses without the windows.\n"
     "\n"
     "Exit codes of kelvaro-open: 2 bad arguments, 1 Kelvaro could not be\n"

@@ -16,7 +16,7 @@ QString FolderOfProgram(const QString& programPath) {
 QString FindManual(const QString& appDir) {
     const QDir dir(appDir);
     for (const QString& candidate : {dir.filePath(QStringLiteral("Kelvaro.chm")), dir.filePath(ManualFileName),
-                                     dir.filePath(QStringLiteral("../share/doc/kelvaro/") + ManualFileName)})
+                                     dir.filePath(QStringLiteral("../share/kelvaro/") + ManualFileName)})
         if (QFileInfo(candidate).isFile())
             return QDir::toNativeSeparators(QDir::cleanPath(candidate));
     return QString();

@@ -245,9 +245,9 @@ private slots:
         Keys(f1, Qt::Key_F1, Qt::NoModifier);  // no manual at all: nothing
         QVERIFY(dialogs->opened.isEmpty());
         // The program's own manual, beside it as in the build, then installed
-        // in PREFIX/share/doc/kelvaro beside PREFIX/bin; Kelvaro.chm comes first.
-        QVERIFY(QDir().mkpath(dir->filePath("share/doc/kelvaro")) && QDir().mkpath(dir->filePath("bin")));
-        QVERIFY(WriteFile(dir->filePath("share/doc/kelvaro/kelvaro-manual.html"), "<html/>"));
+        // in PREFIX/share/kelvaro beside PREFIX/bin; Kelvaro.chm comes first.
+        QVERIFY(QDir().mkpath(dir->filePath("share/kelvaro")) && QDir().mkpath(dir->filePath("bin")));
+        QVERIFY(WriteFile(dir->filePath("share/kelvaro/kelvaro-manual.html"), "<html/>"));
         app->State.AppDir = dir->filePath("bin");
         f1->MenuItem59->trigger();
         app->State.AppDir = dir->path();
@@ -255,7 +255,7 @@ private slots:
         f1->MenuItem59->trigger();
         QVERIFY(WriteFile(dir->filePath("Kelvaro.chm"), "manual"));
         f1->MenuItem59->trigger();
-        QCOMPARE(dialogs->opened, (QStringList{dir->filePath("share/doc/kelvaro/kelvaro-manual.html"),
+        QCOMPARE(dialogs->opened, (QStringList{dir->filePath("share/kelvaro/kelvaro-manual.html"),
                                                dir->filePath("kelvaro-manual.html"), dir->filePath("Kelvaro.chm")}));
     }
 
