@@ -14,6 +14,7 @@
 #include "CellsWindow.h"
 #include "Error.h"
 #include "FolderImages.h"
+#include "HistoryFile.h"
 #include "Paths.h"
 #include "PhotoDrop.h"
 #include "PhotoExplorer.h"
@@ -162,6 +163,9 @@ void TForm1::OpenPhoto(const QString& chosen) {
     UpdateImagesListExecute();
     FindPosInListExecute();
     LoadImageExecute();
+    if (!FitsHistory(chosen))
+        ShowStatusNotice(QStringLiteral("Not in the history: its name holds a line break, and history.log keeps one "
+                                        "name a line."));
 }
 
 void TForm1::OpenEntry(const QString& path) {

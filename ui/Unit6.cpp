@@ -20,9 +20,10 @@ namespace {
 bool FileExists(const QString& path) { return IsRegularFile(path); }
 }  // namespace
 
-TForm6::TForm6(ProgramContext& app) : app_(app) {
+TForm6::TForm6(ProgramContext& app) : app_(app), model_(new HistoryModel(this)) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
+    ListBox1->setModel(model_);
 
     Dialogs& d = app_.dialogs;
     const struct {
@@ -37,7 +38,7 @@ TForm6::TForm6(ProgramContext& app) : app_(app) {
     ListBox1->viewport()->installEventFilter(this);
     // A click on the blank area or a Ctrl+click would leave the list without
     // a selection: the entry selected last stays selected.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RunGuarded(app_.dialogs, this, [this] { KeepOneSelected(); }); });
 
     const QString dataDir = app_.DataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -48,10 +49,12 @@ TForm6::TForm6(ProgramContext& app) : app_(app) {
     const FileKind kind = KindOf(path);
     if (kind == FileKind::Regular || kind == FileKind::Other) {
         try {
-            shown_ = ReadHistoryFile(path);
-            ListBox1->addItems(entries_);
-            if (ListBox1->count() > 0)
-                Select(ListBox1->count() - 1);
+            const FileStamp stamp = StampOf(path);
+            model_->Reset(ReadHistoryFile(path));
+            if (path == place_.path)
+                known_ = stamp;
+            if (Count() > 0)
+                Select(Count() - 1);
         } catch (const KelvaroError& e) {
             // Saves go elsewhere when the unreadable file was only to be carried over.
             const bool ownFile = path == place_.path;
@@ -69,35 +72,23 @@ TForm6::TForm6(ProgramContext& app) : app_(app) {
 
 QString TForm6::HistoryPath() const { return place_.path; }
 
-QStringList TForm6::Entries() const { return entries_; }
+QStringList TForm6::Entries() const { return model_->List().Entries(); }
 
-void TForm6::RemoveEntry(int row) {
-    entries_.removeAt(row);
-    if (row < shown_.raw.size())
-        shown_.raw.removeAt(row);
-    delete ListBox1->takeItem(row);
-}
-
-void TForm6::AppendEntry(const QString& path) {
-    shown_.raw.resize(entries_.size());
-    entries_.append(path);
-    shown_.raw.append(QByteArray());
-    ListBox1->addItem(path);
-}
+int TForm6::Count() const { return model_->rowCount(); }
 
 int TForm6::SelectedRow() const {
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    return selected.isEmpty() ? -1 : ListBox1->row(selected.first());
+    const QModelIndexList selected = ListBox1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TForm6::Select(int row) {
-    ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    if (QListWidgetItem* item = ListBox1->item(row))
-        ListBox1->scrollToItem(item);
+    const QModelIndex index = model_->index(row);
+    ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollTo(index);
 }
 
 void TForm6::KeepOneSelected() {
-    const int count = ListBox1->count();
+    const int count = Count();
     if (count == 0)
         return;
     const int row = SelectedRow();
@@ -111,24 +102,27 @@ void TForm6::KeepOneSelected() {
 
 void TForm6::AddFilenameExecute() {
     const QString path = app_.Actions.ChosenPhoto();
-    for (int i = int(entries_.size()) - 1; i >= 0; --i)
-        if (entries_[i] == path)
-            RemoveEntry(i);
-    AppendEntry(path);
-    Select(ListBox1->count() - 1);
+    // One path a line: a name with a line break cannot be kept.
+    if (!FitsHistory(path))
+        return;
+    const HistoryList& list = model_->List();
+    const QByteArray encoded = list.Encoded(path);
+    model_->RemoveWhere([&](qsizetype i) { return list.Is(i, path, encoded); });
+    model_->Append(path);
+    Select(Count() - 1);
     StatusBarExecute();
     change_ = {HistoryChange::Add, path};
     SaveListExecute();
 }
 
 void TForm6::StatusBarExecute() {
-    const int count = ListBox1->count();
+    const int count = Count();
     Label1->setText(QStringLiteral("Items: %1").arg(count));
     if (count == 0) {
         Label2->setText(QString());
         return;
     }
-    if (ListBox1->selectedItems().isEmpty())
+    if (SelectedRow() < 0)
         Select(count - 1);
     Label2->setText(QStringLiteral("Current: %1").arg(SelectedRow() + 1));
 }
@@ -138,31 +132,37 @@ void TForm6::StatusBarExecute() {
 void TForm6::SaveListExecute() {
     if (!unreadable_.isEmpty())
         return;
-    const HistoryText saved = SaveHistoryChange(place_, change_, shown_, FileExists);
-    if (saved.entries != entries_)
-        ShowEntries(saved);
-    else
-        shown_ = saved;
+    const HistoryList saved = SaveHistoryChange(place_, change_, model_->List(), FileExists, &known_);
+    ShowEntries(saved);
 }
 
-void TForm6::ShowEntries(const HistoryText& saved) {
+void TForm6::ShowEntries(const HistoryList& saved) {
+    const bool same = saved.SameEntries(model_->List());
     const int row = SelectedRow();
-    const QString selected = row >= 0 ? entries_[row] : QString();
-    shown_ = saved;
-    ListBox1->clear();
-    ListBox1->addItems(entries_);
-    if (entries_.isEmpty()) {
+    const QString selected = row >= 0 ? model_->List().At(row) : QString();
+    model_->Reset(saved);
+    if (saved.IsEmpty()) {
         StatusBarExecute();
         return;
     }
-    const qsizetype same = change_.kind == HistoryChange::Add ? entries_.size() - 1 : entries_.indexOf(selected);
-    Select(int(same >= 0 ? same : std::clamp<qsizetype>(row, 0, entries_.size() - 1)));
+    // The same rows keep their selection; a list changed by another copy
+    // selects the entry added, or the one selected before.
+    qsizetype at = row;
+    if (!same && change_.kind == HistoryChange::Add) {
+        at = saved.Size() - 1;
+    } else if (!same) {
+        at = -1;
+        for (qsizetype i = 0; i < saved.Size() && at < 0; ++i)
+            if (saved.At(i) == selected)
+                at = i;
+    }
+    Select(int(at >= 0 ? at : std::clamp<qsizetype>(row, 0, saved.Size() - 1)));
     StatusBarExecute();
 }
 
 void TForm6::OpenSelected() {
     const int row = SelectedRow();
-    const QString path = row >= 0 && row < entries_.size() ? entries_[row] : QString();
+    const QString path = row >= 0 && row < Count() ? model_->List().At(row) : QString();
     if (FileExists(path)) {
         app_.Actions.OpenEntry(path);
     } else {
@@ -172,13 +172,13 @@ void TForm6::OpenSelected() {
 }
 
 void TForm6::ListBox1DblClick() {
-    if (ListBox1->count() == 0)
+    if (Count() == 0)
         return;
     OpenSelected();
 }
 
 void TForm6::MoveTo(bool acts, int row) {
-    if (ListBox1->count() == 0 || !acts)
+    if (Count() == 0 || !acts)
         return;
     Select(row);
     ListBox1DblClick();
@@ -186,22 +186,19 @@ void TForm6::MoveTo(bool acts, int row) {
 
 void TForm6::Button3Click() { MoveTo(SelectedRow() > 0, 0); }
 void TForm6::Button6Click() { MoveTo(SelectedRow() > 0, SelectedRow() - 1); }
-void TForm6::Button5Click() { MoveTo(SelectedRow() < ListBox1->count() - 1, SelectedRow() + 1); }
-void TForm6::Button4Click() { MoveTo(SelectedRow() < ListBox1->count() - 1, ListBox1->count() - 1); }
+void TForm6::Button5Click() { MoveTo(SelectedRow() < Count() - 1, SelectedRow() + 1); }
+void TForm6::Button4Click() { MoveTo(SelectedRow() < Count() - 1, Count() - 1); }
 
 void TForm6::Button1Click() {
-    for (int i = ListBox1->count() - 1; i >= 0; --i)
-        if (!FileExists(entries_[i]))
-            RemoveEntry(i);
+    const HistoryList& list = model_->List();
+    model_->RemoveWhere([&](qsizetype i) { return !FileExists(list.At(i)); });
     StatusBarExecute();
     change_ = {HistoryChange::RemoveAbsent, QString()};
     SaveListExecute();
 }
 
 void TForm6::Button2Click() {
-    ListBox1->clear();
-    entries_.clear();
-    shown_.raw.clear();
+    model_->Reset(HistoryList(model_->List().Encoding()));
     StatusBarExecute();
     change_ = {HistoryChange::Clear, QString()};
     SaveListExecute();

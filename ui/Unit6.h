@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "HistoryFile.h"
+#include "history/HistoryModel.h"
 #include "ui_Unit6.h"
 
 struct ProgramContext;
@@ -38,17 +39,16 @@ private:
     int SelectedRow() const;
     void OpenSelected();
     void MoveTo(bool acts, int row);
-    void RemoveEntry(int row);
     void KeepOneSelected();
-    void ShowEntries(const HistoryText& saved);
-    void AppendEntry(const QString& path);
+    void ShowEntries(const HistoryList& saved);
+    int Count() const;
 
     ProgramContext& app_;
-    // The list box's texts with the bytes they were read from, kept beside
-    // it: comparing and saving 100,000 entries should not go through the
-    // widget's items one by one, and every save carries them to the file.
-    HistoryText shown_;
-    QStringList& entries_ = shown_.entries;
+    // The list box's entries with the bytes they were read from: the model
+    // it shows, which every save carries to the file.
+    HistoryModel* model_;
+    // history.log as this window last read or wrote it.
+    FileStamp known_;
     int lastSelected_ = 0;
     // Set when history.log exists but could not be read: this run then never
     // writes over it.

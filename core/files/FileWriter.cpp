@@ -1,10 +1,13 @@
 #include "FileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,9 +26,16 @@ struct Fault {
     int error = 0;
 };
 Fault fault;
+struct Stop {
+    FileStep step = FileStep::Create;
+    std::function<void()> reached;
+};
+Stop stop;
 
 // The injected failure of this step, if one is due.
 int Injected(FileStep step) {
+    if (stop.reached && stop.step == step)
+        std::exchange(stop.reached, nullptr)();
     if (!fault.armed || fault.step != step)
         return 0;
     fault.armed = false;
@@ -176,6 +186,8 @@ bool MayWrite(const QString& path) {
 
 void FailNextReplaceAt(FileStep step, int error) { fault = {error != 0, step, error}; }
 
+void WhenWriterReaches(FileStep step, std::function<void()> reached) { stop = {step, std::move(reached)}; }
+
 void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& failure) {
     const Writer writer(path, failure);
     const Target& target = writer.target();
@@ -209,8 +221,8 @@ void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& fa
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    if (!bytes.isEmpty() &&
-        ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size())))))
+    if ((error = Injected(FileStep::Write)) ||
+        (!bytes.isEmpty() && (error = WriteFully(fd, bytes.constData(), std::size_t(bytes.size())))))
         abandon(error);
     if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
         abandon(error);
@@ -231,7 +243,45 @@ void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& fa
     }
 }
 
-void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QString& failure) {
+namespace {
+
+// The mark that makes a rewrite's record whole: NUL, the tag, the new
+// content's hash in 16 hex digits, NUL; the record's base64 runs back from
+// it to the NUL before.
+constexpr char RewriteTag[] = "kelvaro-rewrite ";
+constexpr qsizetype RewriteMarkSize = 1 + qsizetype(sizeof RewriteTag) - 1 + 16 + 1;
+
+std::uint64_t Fnv1a(const QByteArray& bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : bytes)
+        h = (h ^ std::uint8_t(c)) * 0x100000001b3ull;
+    return h;
+}
+
+QByteArray RewriteMark(const QByteArray& content) {
+    return '\0' + QByteArray(RewriteTag) + QByteArray::number(qulonglong(Fnv1a(content)), 16).rightJustified(16, '0') +
+           '\0';
+}
+
+}  // namespace
+
+QByteArray CompletedRewrite(const QByteArray& file) {
+    const qsizetype markAt = file.size() - RewriteMarkSize;
+    if (markAt < 1 || !file.endsWith('\0') || file[markAt] != '\0' ||
+        QByteArrayView(file).sliced(markAt + 1, qsizetype(sizeof RewriteTag) - 1) != QByteArrayView(RewriteTag))
+        return file;
+    const qsizetype start = file.lastIndexOf('\0', markAt - 1);
+    if (start < 0)
+        return file;
+    const auto decoded = QByteArray::fromBase64Encoding(file.mid(start + 1, markAt - start - 1),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || RewriteMark(*decoded) != file.mid(markAt))
+        return file;
+    return *decoded;
+}
+
+void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QString& failure,
+                        const std::function<QByteArray(const QByteArray& old)>& afterOld) {
     const Writer writer(path, failure);
     struct stat s {};
     if (!writer.CheckExisting(s))
@@ -260,14 +310,43 @@ void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QStr
             ::fsync(fd);
         fail(error);
     };
-    const auto size = off_t(bytes.size());
-    int error = 0;
-    if (size > s.st_size && ((error = Injected(FileStep::Reserve)) || (error = ::posix_fallocate(fd, 0, size))))
+    auto write = [&](const QByteArray& part, off_t at) { return WriteFully(fd, part.constData(), std::size_t(part.size()), at); };
+    // A rewrite killed after its mark is finished first: its content over
+    // the start, then cut, the mark standing until then.
+    if (const QByteArray completed = CompletedRewrite(old); completed.size() != old.size() || completed != old) {
+        int error = write(completed, 0);
+        if (error || (::ftruncate(fd, off_t(completed.size())) != 0 && (error = errno)) ||
+            (::fsync(fd) != 0 && (error = errno)))
+            fail(error);
+        old = completed;
+    }
+    // The record goes past the end of the new content, which is written over
+    // the start; base64 holds no line break and no NUL, a piece at a time.
+    const QByteArray tail = afterOld ? afterOld(old) : QByteArray();
+    const qsizetype zeros = std::max<qsizetype>(4, bytes.size() - old.size() - tail.size() + 4);
+    off_t at = off_t(old.size());
+    int error = Injected(FileStep::Reserve);
+    if (!error && !(error = write(tail + QByteArray(zeros, '\0'), at)))
+        at += off_t(tail.size() + zeros);
+    constexpr qsizetype Piece = 3 << 20;
+    for (qsizetype from = 0; !error && from < bytes.size(); from += Piece) {
+        const QByteArray encoded = bytes.mid(from, Piece).toBase64();
+        if (!(error = write(encoded, at)))
+            at += off_t(encoded.size());
+    }
+    if (error || (::fsync(fd) != 0 && (error = errno)))
         putBack(error);
-    if ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(size), 0)))
+    if ((error = Injected(FileStep::Mark)) || (error = write(RewriteMark(bytes), at)) ||
+        (::fsync(fd) != 0 && (error = errno)))
         putBack(error);
-    if (size < s.st_size && ::ftruncate(fd, size) != 0)
-        putBack(errno);
+    // Marked: from here the file reads as the new content, whatever it holds.
+    const qsizetype half = bytes.size() / 2;
+    if ((error = Injected(FileStep::Write)) || (error = WriteFully(fd, bytes.constData(), std::size_t(half), 0)) ||
+        (error = Injected(FileStep::Halfway)) ||
+        (error = WriteFully(fd, bytes.constData() + half, std::size_t(bytes.size() - half), off_t(half))))
+        putBack(error);
+    if ((error = Injected(FileStep::Truncate)) || (::ftruncate(fd, off_t(bytes.size())) != 0 && (error = errno)))
+        putBack(error);
     if ((error = Injected(FileStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
         putBack(error);
     if (::close(fd) != 0)

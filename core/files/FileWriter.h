@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,11 +23,22 @@
 void ReplaceFile(const QString& path, const QByteArray& bytes,
                  const QString& failure = QStringLiteral("Cannot write file"));
 
-// Overwrites a writable file in place, for a file in a folder that cannot be
-// written: the room for the new content is reserved before the first byte
-// is written, and on any later failure the old bytes and length are put back.
+// Overwrites a writable file of lines in place, for a file in a folder that
+// cannot be written. First the new content goes after the old as a record
+// (afterOld(old) first: what ends the old text's last line, where it has no
+// line break), which a reader of lines never takes for a line (its lines
+// hold NUL bytes and no line break); then a mark that makes it whole; then
+// the content is written over the start and the file cut to it. Killed at
+// any point, the file reads (CompletedRewrite) as the old content or the
+// new. On any failure the old bytes and length are put back.
 void RewriteFileInPlace(const QString& path, const QByteArray& bytes,
-                        const QString& failure = QStringLiteral("Cannot write file"));
+                        const QString& failure = QStringLiteral("Cannot write file"),
+                        const std::function<QByteArray(const QByteArray& old)>& afterOld = {});
+
+// What a file that may have been rewritten in place holds: the new content
+// of a rewrite that was marked whole but not finished, or the bytes as they
+// are (an unmarked record is lines with NUL bytes, for the reader to skip).
+QByteArray CompletedRewrite(const QByteArray& file);
 
 // Whether this process may write to what is at path: a folder as the system
 // says; a file only when the system allows it and its mode leaves someone a
@@ -38,7 +51,12 @@ bool MayWrite(const QString& path);
 // that holds the file's lock: no save of it can be under way.
 void RemoveLeftoverTemporaries(const QString& path);
 
-// The steps of the two writers, for tests that make one of them fail.
-enum class FileStep { Create, Reserve, Write, Sync, Close, Rename };
+// The steps of the two writers, for tests that make one of them fail or
+// stop there. In place: Reserve (the record after the old content), Mark,
+// Write (over the start, in two halves, Halfway between), Truncate, Sync.
+enum class FileStep { Create, Reserve, Write, Sync, Close, Rename, Mark, Halfway, Truncate };
 // Makes the next write fail at step with the given errno; 0 clears it.
 void FailNextReplaceAt(FileStep step, int error);
+// Calls reached when a writer comes to step, before it takes it (a test's
+// child process waits there to be killed); none: nothing.
+void WhenWriterReaches(FileStep step, std::function<void()> reached);

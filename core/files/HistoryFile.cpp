@@ -1,10 +1,13 @@
 #include "HistoryFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -23,126 +26,76 @@ namespace {
 struct Mark {
     HistoryEncoding encoding;
     QByteArray bytes;
-    QStringConverter::Encoding converter;
 };
 
 const Mark Marks[] = {
-    {HistoryEncoding::Utf8WithMark, QByteArray("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
-    {HistoryEncoding::Utf16LE, QByteArray("\xFF\xFE", 2), QStringConverter::Utf16LE},
-    {HistoryEncoding::Utf16BE, QByteArray("\xFE\xFF", 2), QStringConverter::Utf16BE},
+    {HistoryEncoding::Utf8WithMark, MarkOf(HistoryEncoding::Utf8WithMark)},
+    {HistoryEncoding::Utf16LE, MarkOf(HistoryEncoding::Utf16LE)},
+    {HistoryEncoding::Utf16BE, MarkOf(HistoryEncoding::Utf16BE)},
 };
 
-// Linux's narrow encoding is UTF-8.
-constexpr QStringConverter::Encoding SystemEncoding = QStringConverter::Utf8;
-
-QStringConverter::Encoding ConverterOf(HistoryEncoding e) {
-    for (const Mark& m : Marks)
-        if (m.encoding == e)
-            return m.converter;
-    return SystemEncoding;
+// Whether entries of the two encodings compare by their bytes.
+bool SameBytes(HistoryEncoding a, HistoryEncoding b) {
+    auto wide = [](HistoryEncoding e) { return e == HistoryEncoding::Utf16LE || e == HistoryEncoding::Utf16BE; };
+    return wide(a) ? a == b : !wide(b);
 }
 
-QByteArray MarkOf(HistoryEncoding e) {
-    for (const Mark& m : Marks)
-        if (m.encoding == e)
-            return m.bytes;
-    return QByteArray();
+// The code unit at i of UTF-16 text in either byte order.
+char16_t UnitAt(const char* d, qsizetype i, bool bigEndian) {
+    const auto a = std::uint8_t(d[i]), b = std::uint8_t(d[i + 1]);
+    return char16_t(bigEndian ? a << 8 | b : b << 8 | a);
 }
 
 }  // namespace
 
-HistoryText DecodeHistory(const QByteArray& bytes) {
-    HistoryText result;
+HistoryList DecodeHistory(const QByteArray& file) {
+    const QByteArray bytes = CompletedRewrite(file);
+    HistoryEncoding encoding = HistoryEncoding::SystemDefault;
     qsizetype markSize = 0;
-    QStringConverter::Encoding converter = SystemEncoding;
     for (const Mark& m : Marks)
         if (bytes.startsWith(m.bytes)) {
-            result.encoding = m.encoding;
-            converter = m.converter;
+            encoding = m.encoding;
             markSize = m.bytes.size();
             break;
         }
-    auto add = [&](QString entry, QByteArray raw) {
-        result.entries.append(std::move(entry));
-        result.raw.append(std::move(raw));
+    // Lines are cut on the bytes, or on UTF-16's code units, and each keeps
+    // its bytes: a path is bytes on Linux.
+    const bool wide = encoding == HistoryEncoding::Utf16LE || encoding == HistoryEncoding::Utf16BE;
+    const bool bigEndian = encoding == HistoryEncoding::Utf16BE;
+    const qsizetype unit = wide ? 2 : 1;
+    const char* d = bytes.constData();
+    // A dangling odd byte of UTF-16 is no character.
+    const qsizetype n = wide ? markSize + (bytes.size() - markSize) / 2 * 2 : bytes.size();
+    auto at = [&](qsizetype i) -> char16_t { return wide ? UnitAt(d, i, bigEndian) : char16_t(std::uint8_t(d[i])); };
+    std::vector<HistoryList::Piece> pieces;
+    qsizetype start = markSize;
+    bool nul = false;
+    auto line = [&](qsizetype end) {
+        if (!nul)
+            pieces.push_back({start, end - start});
+        nul = false;
     };
-    if (converter == QStringConverter::Utf8) {
-        // Lines are cut on bytes, and each keeps its bytes, UTF-8 or not: a
-        // path is bytes on Linux.
-        const qsizetype n = bytes.size();
-        const char* d = bytes.constData();
-        qsizetype start = markSize;
-        for (qsizetype i = markSize; i < n; ++i) {
-            if (d[i] != '\r' && d[i] != '\n')
-                continue;
-            const QByteArray line = bytes.mid(start, i - start);
-            add(PathFromBytes(line), line);
-            if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        if (start < n) {
-            const QByteArray line = bytes.mid(start);
-            add(PathFromBytes(line), line);
-        }
-        return result;
-    }
-    // Our mark is gone; a second one is text and stays, so it is written back.
-    QStringDecoder decoder(converter, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(markSize));
-    // Two bytes a code unit: each entry's own bytes are found by its place.
-    auto rawOf = [&](qsizetype from, qsizetype to) { return bytes.mid(markSize + 2 * from, 2 * (to - from)); };
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+    for (qsizetype i = markSize; i < n; i += unit) {
+        const char16_t c = at(i);
+        if (c == 0)
+            nul = true;
+        if (c != u'\r' && c != u'\n')
             continue;
-        add(text.mid(start, i - start), rawOf(start, i));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
+        line(i);
+        if (c == u'\r' && i + unit < n && at(i + unit) == u'\n')
+            i += unit;
+        start = i + unit;
     }
-    // A dangling odd byte is no character: that entry is written as read.
-    if (start < n) {
-        const QByteArray tail = bytes.mid(markSize + 2 * start);
-        add(text.mid(start), tail.size() % 2 ? QByteArray() : tail);
-    }
-    return result;
+    if (start < n)
+        line(n);
+    return HistoryList(encoding, bytes, std::move(pieces));
 }
 
-QByteArray EncodeHistory(const HistoryText& history) {
-    const HistoryEncoding encoding = history.encoding;
-    const QStringConverter::Encoding converter = ConverterOf(encoding);
-    QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
-    const QByteArray lineBreak = converter == QStringConverter::Utf8 ? QByteArray("\r\n")
-                                                                     : QByteArray(encoder.encode(u"\r\n"));
-    QByteArray out = MarkOf(encoding);
-    qsizetype size = out.size();
-    for (const QString& e : history.entries)
-        size += (e.size() + 2) * (converter == QStringConverter::Utf8 ? 1 : 2);
-    out.reserve(size);
-    for (qsizetype i = 0; i < history.entries.size(); ++i) {
-        // An entry as it was read is written back as it was, byte for byte.
-        if (i < history.raw.size() && !history.raw[i].isEmpty())
-            out += history.raw[i];
-        else if (converter == QStringConverter::Utf8)
-            out += PathBytes(history.entries[i]);
-        else
-            out += QByteArray(encoder.encode(history.entries[i]));
-        out += lineBreak;
-    }
-    return out;
+bool FitsHistory(const QString& path) {
+    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r')) && !path.contains(QChar(0));
 }
 
-QByteArray EncodeHistory(const QStringList& entries, HistoryEncoding encoding) {
-    HistoryText history;
-    history.entries = entries;
-    history.encoding = encoding;
-    return EncodeHistory(history);
-}
-
-HistoryText ReadHistoryFile(const QString& path) {
+HistoryList ReadHistoryFile(const QString& path) {
     QByteArray bytes;
     QString reason;
     if (!ReadRegularFile(path, bytes, reason)) {
@@ -150,6 +103,14 @@ HistoryText ReadHistoryFile(const QString& path) {
         throw KelvaroError(QStringLiteral("Cannot open file \"%1\". %2.").arg(path, reason));
     }
     return DecodeHistory(bytes);
+}
+
+FileStamp StampOf(const QString& path) {
+    struct stat s {};
+    if (::stat(PathBytes(path).constData(), &s) != 0)
+        return FileStamp();
+    return {std::uint64_t(s.st_dev), std::uint64_t(s.st_ino), std::int64_t(s.st_size),
+            std::int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
 }
 
 namespace {
@@ -209,29 +170,58 @@ void MakeFolderFor(const QString& path) {
 // The window's entries that the file lacks (a copy for each one it lacks),
 // after what it holds: a file deleted or emptied meanwhile loses nothing
 // that the window shows. Their bytes come along where the encodings agree.
-void AddShownEntries(HistoryText& history, const HistoryText& shown) {
-    QHash<QString, int> onDisk;
-    for (const QString& e : history.entries)
-        ++onDisk[e];
-    history.raw.resize(history.entries.size());
-    const bool sameBytes = history.encoding == shown.encoding;
-    for (qsizetype i = 0; i < shown.entries.size(); ++i) {
-        int& left = onDisk[shown.entries[i]];
-        if (left > 0) {
-            --left;
-            continue;
+// Entries are found by a hash of their bytes, then compared whole.
+void AddShownEntries(HistoryList& history, const HistoryList& shown) {
+    const bool sameBytes = SameBytes(history.Encoding(), shown.Encoding());
+    std::vector<std::pair<std::size_t, qsizetype>> onDisk(std::size_t(history.Size()));
+    for (qsizetype i = 0; i < history.Size(); ++i)
+        onDisk[std::size_t(i)] = {qHash(history.BytesAt(i)), i};
+    std::sort(onDisk.begin(), onDisk.end());
+    std::vector<bool> matched(onDisk.size(), false);
+    const qsizetype count = shown.Size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray converted = sameBytes ? QByteArray() : history.Encoded(shown.At(i));
+        const QByteArrayView key = sameBytes ? shown.BytesAt(i) : QByteArrayView(converted);
+        const std::size_t hash = qHash(key);
+        auto it = std::lower_bound(onDisk.begin(), onDisk.end(), std::pair<std::size_t, qsizetype>(hash, 0));
+        bool found = false;
+        for (; it != onDisk.end() && it->first == hash && !found; ++it) {
+            const std::size_t k = std::size_t(it - onDisk.begin());
+            found = !matched[k] && history.BytesAt(it->second) == key;
+            if (found)
+                matched[k] = true;
         }
-        history.entries.append(shown.entries[i]);
-        history.raw.append(sameBytes && i < shown.raw.size() ? shown.raw[i] : QByteArray());
+        if (!found)
+            history.AppendBytes(key);
     }
+}
+
+// What must follow a history file's old bytes for what comes after to start
+// a line of its own: a line break where its last line has none.
+QByteArray LineEndAfter(const QByteArray& old) {
+    HistoryEncoding encoding = HistoryEncoding::SystemDefault;
+    for (const Mark& m : Marks)
+        if (old.startsWith(m.bytes))
+            encoding = m.encoding;
+    const bool wide = encoding == HistoryEncoding::Utf16LE || encoding == HistoryEncoding::Utf16BE;
+    const qsizetype text = old.size() - MarkOf(encoding).size();
+    const qsizetype unit = wide ? 2 : 1;
+    if (text < unit)
+        return QByteArray();
+    const char16_t last = wide ? UnitAt(old.constData(), MarkOf(encoding).size() + (text / 2 - 1) * 2,
+                                        encoding == HistoryEncoding::Utf16BE)
+                               : char16_t(std::uint8_t(old.back()));
+    if (last == u'\r' || last == u'\n')
+        return QByteArray();
+    return LineBreakOf(encoding).right(unit);
 }
 
 }  // namespace
 
-void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWrite how) {
+void WriteHistoryFile(const QString& path, const HistoryList& history, HistoryWrite how) {
     const QByteArray bytes = EncodeHistory(history);
     if (how == HistoryWrite::InPlace) {
-        RewriteFileInPlace(path, bytes, CannotCreate);
+        RewriteFileInPlace(path, bytes, CannotCreate, LineEndAfter);
         return;
     }
     MakeFolderFor(path);
@@ -239,41 +229,29 @@ void WriteHistoryFile(const QString& path, const HistoryText& history, HistoryWr
 }
 
 void WriteHistoryFile(const QString& path, const QStringList& entries, HistoryEncoding encoding, HistoryWrite how) {
-    HistoryText history;
-    history.entries = entries;
-    history.encoding = encoding;
-    WriteHistoryFile(path, history, how);
+    WriteHistoryFile(path, HistoryList::Of(entries, encoding), how);
 }
 
-void ApplyHistoryChange(HistoryText& history, const HistoryChange& change,
+void ApplyHistoryChange(HistoryList& history, const HistoryChange& change,
                         const std::function<bool(const QString&)>& fileExists) {
-    auto removeWhere = [&](auto&& drop) {
-        for (qsizetype i = history.entries.size() - 1; i >= 0; --i)
-            if (drop(history.entries[i])) {
-                history.entries.removeAt(i);
-                if (i < history.raw.size())
-                    history.raw.removeAt(i);
-            }
-    };
     switch (change.kind) {
-    case HistoryChange::Add:
-        removeWhere([&](const QString& e) { return e == change.path; });
-        history.raw.resize(history.entries.size());
-        history.entries.append(change.path);
-        history.raw.append(QByteArray());
+    case HistoryChange::Add: {
+        const QByteArray encoded = history.Encoded(change.path);
+        history.RemoveWhere([&](qsizetype i) { return history.Is(i, change.path, encoded); });
+        history.AppendBytes(encoded);
         break;
+    }
     case HistoryChange::RemoveAbsent:
-        removeWhere([&](const QString& e) { return !fileExists(e); });
+        history.RemoveWhere([&](qsizetype i) { return !fileExists(history.At(i)); });
         break;
     case HistoryChange::Clear:
-        history.entries.clear();
-        history.raw.clear();
+        history.Clear();
         break;
     }
 }
 
-HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, const HistoryText& shown,
-                              const std::function<bool(const QString&)>& fileExists) {
+HistoryList SaveHistoryChange(const HistoryPlace& place, const HistoryChange& change, const HistoryList& shown,
+                              const std::function<bool(const QString&)>& fileExists, FileStamp* known) {
     if (place.how == HistoryWrite::Replace)
         MakeFolderFor(place.path);
     const HistoryLock lock(place);
@@ -282,19 +260,30 @@ HistoryText SaveHistoryChange(const HistoryPlace& place, const HistoryChange& ch
     RemoveLeftoverTemporaries(place.path);
     if (place.how == HistoryWrite::Replace && IsRegularFile(place.path + QStringLiteral(".lock")))
         QFile::remove(place.path + QStringLiteral(".lock"));
-    HistoryText history;
-    history.encoding = shown.encoding;
-    // What another copy wrote meanwhile is the start; until this place has a
-    // file of its own, the file it was read from at start is.
     // A folder where the file belongs fails as any save that cannot be made.
     if (KindOf(place.path) == FileKind::Folder)
         throw KelvaroError(QStringLiteral("%1 \"%2\". It is a folder.").arg(CannotCreate, place.path));
-    const QString source = KindOf(place.path) != FileKind::Missing ? place.path : place.readFrom;
-    if (KindOf(source) != FileKind::Missing)
-        history = ReadHistoryFile(source);
-    AddShownEntries(history, shown);
-    ApplyHistoryChange(history, change, fileExists);
-    WriteHistoryFile(place.path, history, place.how);
+    HistoryList history(shown.Encoding());
+    if (known && known->size >= 0 && StampOf(place.path) == *known) {
+        // Nobody wrote it since: it holds what the window showed before its change.
+        history = shown;
+    } else {
+        // What another copy wrote meanwhile is the start; until this place
+        // has a file of its own, the file it was read from at start is.
+        const QString source = KindOf(place.path) != FileKind::Missing ? place.path : place.readFrom;
+        if (KindOf(source) != FileKind::Missing)
+            history = ReadHistoryFile(source);
+        AddShownEntries(history, shown);
+        ApplyHistoryChange(history, change, fileExists);
+    }
+    const QByteArray bytes = EncodeHistory(history);
+    if (place.how == HistoryWrite::InPlace) {
+        RewriteFileInPlace(place.path, bytes, CannotCreate, LineEndAfter);
+    } else {
+        ReplaceFile(place.path, bytes, CannotCreate);
+    }
+    if (known)
+        *known = StampOf(place.path);
     return history;
 }
 

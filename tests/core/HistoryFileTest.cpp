@@ -70,11 +70,17 @@ TEST(HistoryFile, LinesAndMarks) {
         {"mark alone", "\xEF\xBB\xBF", {}, HistoryEncoding::Utf8WithMark},
         {"no mark, UTF-8", text.toUtf8(), {QString::fromUtf8("/photos/été/a.jpg"), "/b c.png"},
          HistoryEncoding::SystemDefault},
+        // A line that holds NUL cannot be a path: a file extended with zeros
+        // keeps its entries and no more.
+        {"NUL lines are no entries", QByteArray("a\r\nb\0c\r\nd\r\n\0\0\0", 14), {"a", "d"},
+         HistoryEncoding::SystemDefault},
+        {"NUL in UTF-16", "\xFF\xFE" + Utf16(QStringLiteral("a\r\nb"), true) + QByteArray(6, '\0'), {"a"},
+         HistoryEncoding::Utf16LE},
     };
     for (const Case& c : cases) {
-        const HistoryText read = DecodeHistory(c.bytes);
-        EXPECT_EQ(read.entries, c.entries) << c.name;
-        EXPECT_EQ(read.encoding, c.encoding) << c.name;
+        const HistoryList read = DecodeHistory(c.bytes);
+        EXPECT_EQ(read.Entries(), c.entries) << c.name;
+        EXPECT_EQ(read.Encoding(), c.encoding) << c.name;
     }
 }
 
@@ -87,8 +93,8 @@ TEST(HistoryFile, WrittenBackUnchangedByteForByte) {
     for (const QByteArray& original : files) {
         const QString path = dir.filePath("history.log");
         ASSERT_TRUE(Write(path, original));
-        const HistoryText read = ReadHistoryFile(path);
-        WriteHistoryFile(path, read.entries, read.encoding);
+        const HistoryList read = ReadHistoryFile(path);
+        WriteHistoryFile(path, read.Entries(), read.Encoding());
         EXPECT_EQ(Read(path), original) << original.toHex().toStdString();
     }
 }
@@ -107,16 +113,16 @@ TEST(HistoryFile, BadBytesAreReadWithoutFailing) {
                                             QByteArray("\xFE\xFF\x9E\x0D\x69", 5),  // odd byte after a whole line
                                             QByteArray(1000, '\0')};
     for (const QByteArray& bytes : inputs) {
-        const HistoryText read = DecodeHistory(bytes);
+        const HistoryList read = DecodeHistory(bytes);
         // Whatever was read is written back in a form that reads the same,
         // with its own bytes or encoded anew.
-        for (const QByteArray& written : {EncodeHistory(read), EncodeHistory(read.entries, read.encoding)}) {
-            const HistoryText again = DecodeHistory(written);
-            EXPECT_EQ(again.entries, read.entries) << bytes.toHex().toStdString();
-            EXPECT_EQ(again.encoding, read.encoding);
+        for (const QByteArray& written : {EncodeHistory(read), EncodeHistory(read.Entries(), read.Encoding())}) {
+            const HistoryList again = DecodeHistory(written);
+            EXPECT_EQ(again.Entries(), read.Entries()) << bytes.toHex().toStdString();
+            EXPECT_EQ(again.Encoding(), read.Encoding());
         }
     }
-    EXPECT_EQ(DecodeHistory(QByteArray("\xC3\x28ok", 4)).entries.first().right(2), "ok");
+    EXPECT_EQ(DecodeHistory(QByteArray("\xC3\x28ok", 4)).Entries().first().right(2), "ok");
 }
 
 TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
@@ -142,7 +148,7 @@ TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
     const QString folder = dir.filePath("folder/history.log");
     ASSERT_TRUE(QDir().mkpath(folder));
     try {
-        SaveHistoryChange({folder, folder, HistoryWrite::Replace}, {HistoryChange::Add, "/a.jpg"}, HistoryText(),
+        SaveHistoryChange({folder, folder, HistoryWrite::Replace}, {HistoryChange::Add, "/a.jpg"}, HistoryList(),
                           [](const QString&) { return true; });
         ADD_FAILURE() << "saved over a folder";
     } catch (const KelvaroError& e) {
@@ -223,10 +229,10 @@ TEST(HistoryFile, LargeFilesAndLongLines) {
     for (; big.size() < (50 << 20); ++lines)
         big += line;
     big += QByteArray(10 << 20, 'x');  // one line of ten megabytes, without a final break
-    const HistoryText read = DecodeHistory(big);
-    EXPECT_EQ(read.entries.size(), lines + 1);
-    EXPECT_EQ(read.entries.last().size(), 10 << 20);
-    EXPECT_EQ(EncodeHistory(read.entries, read.encoding).size(), big.size() + 2);
+    const HistoryList read = DecodeHistory(big);
+    EXPECT_EQ(read.Entries().size(), lines + 1);
+    EXPECT_EQ(read.Entries().last().size(), 10 << 20);
+    EXPECT_EQ(EncodeHistory(read.Entries(), read.Encoding()).size(), big.size() + 2);
 }
 
 namespace {
@@ -245,7 +251,7 @@ TEST(HistoryFile, AFailedSaveLeavesTheFileAsItWas) {
     QByteArray old = "\xEF\xBB\xBF";
     for (int i = 0; i < 40; ++i)
         old += "/home/ann/Pictures/photo " + QByteArray::number(i) + ".jpg\r\n";
-    const QStringList entries = DecodeHistory(old + "/home/ann/new.jpg\r\n").entries;
+    const QStringList entries = DecodeHistory(old + "/home/ann/new.jpg\r\n").Entries();
     for (const FileStep step : {FileStep::Create, FileStep::Write, FileStep::Sync, FileStep::Close, FileStep::Rename}) {
         ASSERT_TRUE(Write(path, old));
         FailNextReplaceAt(step, ENOSPC);
@@ -317,9 +323,9 @@ TEST(HistoryFile, ASaveAppliesItsChangeToWhatIsOnDisk) {
         if (c.onDisk != "-")
             ASSERT_TRUE(Write(path, c.onDisk));
         const HistoryPlace place{path, path, HistoryWrite::Replace};
-        const HistoryText saved = SaveHistoryChange(place, c.change, HistoryText(), IsRegularFile);
+        const HistoryList saved = SaveHistoryChange(place, c.change, HistoryList(), IsRegularFile);
         EXPECT_EQ(Read(path), c.expected) << c.name;
-        EXPECT_EQ(saved.entries, DecodeHistory(c.expected).entries) << c.name;
+        EXPECT_EQ(saved.Entries(), DecodeHistory(c.expected).Entries()) << c.name;
     }
     // The lock leaves no file: history.log is the only one there.
     EXPECT_EQ(FilesIn(dir.path()), QStringList{"history.log"});
@@ -334,15 +340,11 @@ TEST(HistoryFile, ASaveKeepsEveryEntryTheWindowShows) {
     const QString path = dir.filePath("history.log");
     const QString present = dir.filePath("present.jpg");
     ASSERT_TRUE(Write(present, "x"));
-    auto shown = [](QStringList entries) {
-        HistoryText t;
-        t.entries = std::move(entries);
-        return t;
-    };
+    auto shown = [](const QStringList& entries) { return HistoryList::Of(entries); };
     struct Case {
         const char* name;
         QByteArray onDisk;  // "-": no file
-        HistoryText shown;  // what the window shows, its change made
+        HistoryList shown;  // what the window shows, its change made
         HistoryChange change;
         QStringList expected;
     } cases[] = {
@@ -361,18 +363,17 @@ TEST(HistoryFile, ASaveKeepsEveryEntryTheWindowShows) {
         if (c.onDisk != "-") {
             ASSERT_TRUE(Write(path, c.onDisk));
         }
-        const HistoryText saved =
+        const HistoryList saved =
             SaveHistoryChange({path, path, HistoryWrite::Replace}, c.change, c.shown, IsRegularFile);
-        EXPECT_EQ(saved.entries, c.expected) << c.name;
-        EXPECT_EQ(ReadHistoryFile(path).entries, c.expected) << c.name;
+        EXPECT_EQ(saved.Entries(), c.expected) << c.name;
+        EXPECT_EQ(ReadHistoryFile(path).Entries(), c.expected) << c.name;
     }
     // An entry that is not UTF-8 comes back with its own bytes.
     QFile::remove(path);
-    HistoryText latin1 = DecodeHistory("/caf\xE9.jpg\r\n");
+    HistoryList latin1 = DecodeHistory("/caf\xE9.jpg\r\n");
     SaveHistoryChange({path, path, HistoryWrite::Replace}, {HistoryChange::Add, "/b"},
                       [&] {
-                          latin1.entries.append("/b");
-                          latin1.raw.append(QByteArray());
+                          latin1.Append("/b");
                           return latin1;
                       }(),
                       IsRegularFile);
@@ -394,7 +395,7 @@ TEST(HistoryFile, TheLockLeavesNoFileAndStillExcludes) {
     for (const char* name : kept)
         ASSERT_TRUE(Write(dir.filePath(name), "x"));
     const HistoryPlace place{path, path, HistoryWrite::Replace};
-    SaveHistoryChange(place, {HistoryChange::Add, "/a"}, HistoryText(), IsRegularFile);
+    SaveHistoryChange(place, {HistoryChange::Add, "/a"}, HistoryList(), IsRegularFile);
     QStringList expected{"history.log"};
     for (const char* name : kept)
         expected.append(name);
@@ -410,7 +411,7 @@ TEST(HistoryFile, TheLockLeavesNoFileAndStillExcludes) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(folder);
-        SaveHistoryChange(place, {HistoryChange::Add, "/b"}, HistoryText(), IsRegularFile);
+        SaveHistoryChange(place, {HistoryChange::Add, "/b"}, HistoryList(), IsRegularFile);
         ::_exit(0);
     }
     ::usleep(300000);
@@ -435,7 +436,7 @@ TEST(HistoryFile, AWriteProtectedHistoryIsLeftAlone) {
         ASSERT_TRUE(Write(path, "/old\r\n"));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
         try {
-            SaveHistoryChange({path, path, how}, {HistoryChange::Add, "/new"}, HistoryText(), IsRegularFile);
+            SaveHistoryChange({path, path, how}, {HistoryChange::Add, "/new"}, HistoryList(), IsRegularFile);
             ADD_FAILURE() << "a write-protected history was written";
         } catch (const KelvaroError& e) {
             EXPECT_TRUE(e.message().startsWith("Cannot create file \"" + path + "\".")) << e.what();
@@ -492,4 +493,78 @@ TEST(HistoryFile, AFailedRewriteInPlacePutsTheOldBytesBack) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Read(path), old);
+}
+
+// Killed at any step of any save, a child process leaves a history.log that
+// reads as the old entries or the new, whatever its encoding, whether its
+// last line ended, and whether the new list is longer or shorter.
+TEST(HistoryFile, AKilledSaveLeavesTheOldEntriesOrTheNew) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.log");
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << "/home/ann/Pictures/a rather long folder name/photo " + QString::number(i) + ".jpg";
+    struct Old {
+        const char* name;
+        QByteArray bytes;
+    } olds[] = {
+        {"UTF-8 with its last break", "/home/ann/one.jpg\r\n/home/ann/two.jpg\r\n"},
+        {"UTF-8 without a last break", "\xEF\xBB\xBF/home/ann/one.jpg\r\n/home/ann/two.jpg"},
+        {"UTF-16 without a last break", "\xFF\xFE" + Utf16(QStringLiteral("/home/ann/one.jpg\r\n/two"), true)},
+        {"empty", QByteArray()},
+    };
+    const struct {
+        HistoryWrite how;
+        std::vector<FileStep> steps;
+    } writers[] = {
+        {HistoryWrite::Replace, {FileStep::Create, FileStep::Write, FileStep::Sync, FileStep::Close, FileStep::Rename}},
+        {HistoryWrite::InPlace,
+         {FileStep::Reserve, FileStep::Mark, FileStep::Write, FileStep::Halfway, FileStep::Truncate, FileStep::Sync}},
+    };
+    for (const auto& writer : writers)
+        for (const Old& old : olds)
+            for (const QStringList& added : {QStringList{"/new.jpg"}, many, QStringList()})
+                for (const FileStep step : writer.steps) {
+                    if (writer.how == HistoryWrite::InPlace && old.bytes.isEmpty())
+                        continue;  // in place needs a file to rewrite
+                    ASSERT_TRUE(Write(path, old.bytes));
+                    const QStringList before = DecodeHistory(old.bytes).Entries();
+                    HistoryList after = DecodeHistory(old.bytes);
+                    if (added.isEmpty())
+                        after = HistoryList(after.Encoding());  // cleared: shorter
+                    for (const QString& p : added)
+                        after.Append(p);
+                    const QStringList expected = after.Entries();
+                    int ready[2];
+                    ASSERT_EQ(::pipe(ready), 0);
+                    const pid_t child = ::fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        WhenWriterReaches(step, [&] {
+                            const char byte = 'k';
+                            (void)!::write(ready[1], &byte, 1);
+                            ::pause();
+                        });
+                        WriteHistoryFile(path, after, writer.how);
+                        ::_exit(3);  // never reached the step
+                    }
+                    ::close(ready[1]);
+                    char byte = 0;
+                    const bool reached = ::read(ready[0], &byte, 1) == 1;
+                    ::close(ready[0]);
+                    ::kill(child, SIGKILL);
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    ASSERT_TRUE(reached && WIFSIGNALED(status))
+                        << old.name << ": the save did not reach step " << int(step) << ", status " << status;
+                    const QStringList read = ReadHistoryFile(path).Entries();
+                    EXPECT_TRUE(read == before || read == expected)
+                        << old.name << ", " << added.size() << " added, killed before step " << int(step) << " of "
+                        << (writer.how == HistoryWrite::InPlace ? "in place" : "replace") << ": "
+                        << read.join('|').toStdString();
+                    // The next save starts from what it reads and completes.
+                    WriteHistoryFile(path, after, writer.how);
+                    EXPECT_EQ(ReadHistoryFile(path).Entries(), expected);
+                    EXPECT_EQ(Read(path), after.Encode());
+                }
 }

@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const HistoryText read = DecodeHistory(bytes);
+    const HistoryList read = DecodeHistory(bytes);
     const QByteArray written = EncodeHistory(read);
-    const HistoryText again = DecodeHistory(written);
-    if (again.entries != read.entries || again.encoding != read.encoding)
+    const HistoryList again = DecodeHistory(written);
+    if (again.Entries() != read.Entries() || again.Encoding() != read.Encoding())
         std::abort();
     // Written once more, the bytes are stable.
-    if (EncodeHistory(again) != written || EncodeHistory(again.entries, again.encoding) != written)
+    if (EncodeHistory(again) != written || EncodeHistory(again.Entries(), again.Encoding()) != written)
         std::abort();
     return 0;
 }

@@ -157,8 +157,7 @@ private slots:
                  qPrintable(f4->LikenessLabel->text()));
         QCOMPARE(f4->LikenessLabel->text(), CliLikeness());
         // B is not a photo the user opened: it stays out of the history.
-        for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
-            QVERIFY(app->Form6->ListBox1->item(i)->text() != pathB);
+        QVERIFY(!app->Form6->Entries().contains(pathB));
         // Cells of A and of B; black only in B, as an outline.
         QCOMPARE(app->study.GridCounts().total, 4800u);
         QCOMPARE(app->study.B().Counts.total, 1200u);

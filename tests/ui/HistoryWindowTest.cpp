@@ -100,6 +100,25 @@ private slots:
         QCOMPARE(f6->Entries().size(), 3);
     }
 
+    // One path a line: a name with a line break opens, stays out of the
+    // history (list and file), and the status bar says why.
+    void aNameWithALineBreakStaysOutOfTheHistory() {
+        Start();
+        Open(Photo("a.png"));
+        const QByteArray before = LogBytes();
+        const QString broken = Photo("new\nline.png");
+        QVERIFY(QFile::copy(Photo("b.png"), broken));
+        Open(broken);
+        QCOMPARE(app->study.A().Path, broken);
+        QVERIFY(app->study.SceneReady());
+        QVERIFY(dialogs->errors.isEmpty());
+        QCOMPARE(f6->Entries(), QStringList{Photo("a.png")});
+        QCOMPARE(LogBytes(), before);
+        QVERIFY(app->Form1->NoticeLabel->isVisible());
+        QVERIFY2(app->Form1->NoticeLabel->text().contains(QStringLiteral("line break")),
+                 qPrintable(app->Form1->NoticeLabel->text()));
+    }
+
     // A photo handed over by kelvaro-open opens as File > Open opens one: its
     // folder the list, the history's newest entry; read once. One that
     // cannot be opened is the usual error, and the program goes on.
@@ -171,10 +190,10 @@ private slots:
         f6->Button4->click();  // Last
         QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("c.png"));
         f6->Button5->click();  // Next on the last: nothing
-        f6->ListBox1->setCurrentRow(0);
+        f6->ListBox1->setCurrentIndex(f6->ListBox1->model()->index(0, 0));
         f6->show();
         QVERIFY(QTest::qWaitForWindowExposed(f6));
-        const QRect first = f6->ListBox1->visualItemRect(f6->ListBox1->item(0));
+        const QRect first = f6->ListBox1->visualRect(f6->ListBox1->model()->index(0, 0));
         QTest::mouseDClick(f6->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
         QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("a.png"));
         QCOMPARE(f6->Entries(), (QStringList{Photo("a.png"), Photo("b.png"), Photo("c.png")}));
@@ -190,13 +209,13 @@ private slots:
         f6->show();
         QVERIFY(QTest::qWaitForWindowExposed(f6));
         QWidget* list = f6->ListBox1->viewport();
-        const QRect second = f6->ListBox1->visualItemRect(f6->ListBox1->item(1));
+        const QRect second = f6->ListBox1->visualRect(f6->ListBox1->model()->index(1, 0));
         QTest::mouseClick(list, Qt::LeftButton, {}, second.center());
         QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 2"));
         const QPoint blank(second.center().x(), list->height() - 5);
-        QVERIFY(!f6->ListBox1->itemAt(blank));
+        QVERIFY(!f6->ListBox1->indexAt(blank).isValid());
         QTest::mouseClick(list, Qt::LeftButton, {}, blank);
-        QCOMPARE(f6->ListBox1->selectedItems().size(), 1);
+        QCOMPARE(f6->ListBox1->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 2"));
         QTest::mouseDClick(list, Qt::LeftButton, {}, blank);
         QVERIFY(dialogs->messages.isEmpty());
@@ -205,9 +224,9 @@ private slots:
         QCOMPARE(app->Form1->OpenDialog1.FileName, Photo("c.png"));
         QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 3"));
         // Ctrl+click on the selected entry keeps it; keys move the selection and the status with it.
-        const QRect third = f6->ListBox1->visualItemRect(f6->ListBox1->item(2));
+        const QRect third = f6->ListBox1->visualRect(f6->ListBox1->model()->index(2, 0));
         QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, third.center());
-        QCOMPARE(f6->ListBox1->selectedItems().size(), 1);
+        QCOMPARE(f6->ListBox1->selectionModel()->selectedRows().size(), 1);
         f6->ListBox1->setFocus();
         QTest::keyClick(f6->ListBox1, Qt::Key_Home);
         QCOMPARE(Status(), QStringLiteral("Items: 3 | Current: 1"));

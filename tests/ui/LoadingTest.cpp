@@ -38,12 +38,7 @@ class LoadingTest : public ProgramTest {
     // File > Open, answered with path, through the menu item's real connection.
     void Open(const QString& path) { program->Open(path); }
 
-    QStringList History() const {
-        QStringList paths;
-        for (int i = 0; i < app->Form6->ListBox1->count(); ++i)
-            paths.append(app->Form6->ListBox1->item(i)->text());
-        return paths;
-    }
+    QStringList History() const { return app->Form6->Entries(); }
 
     // For a person to look at: KELVARO_SCREENSHOTS=folder saves what the windows show.
     void SaveScreenshots(const QString& stem) {
