@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "HugePageImage.h"
+#include "IsoBoxes.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 
 namespace {
@@ -20,10 +22,28 @@ struct DecoderDeleter {
 void Check(const QString& path, avifResult result, const avifDecoder* decoder) {
     if (result == AVIF_RESULT_OK)
         return;
-    QString why = QString::fromUtf8(avifResultToString(result));
-    if (decoder && decoder->diag.error[0])
-        why += QStringLiteral(": ") + QString::fromUtf8(decoder->diag.error);
+    if (result == AVIF_RESULT_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    if (result == AVIF_RESULT_TRUNCATED_DATA)
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    QString why = LibraryText(avifResultToString(result));
+    const QString said = decoder && decoder->diag.error[0] ? LibraryText(decoder->diag.error) : LibraryMessages::First();
+    if (!said.isEmpty())
+        why += QStringLiteral(": ") + said;
     FailToLoad(path, QStringLiteral("the picture data is damaged or not supported (%1).").arg(why));
+}
+
+// The memory decoding takes, grounded in measurement: dav1d's picture (its
+// planes, of 16 bits for deeper samples, alpha's too, and half a byte a
+// pixel of its own), the photo, and for a turned one the picture as stored.
+std::uint64_t DecodeMemory(const avifImage& image, bool alpha, bool turned) {
+    const double planes = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444   ? 3
+                          : image.yuvFormat == AVIF_PIXEL_FORMAT_YUV422 ? 2
+                          : image.yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1
+                                                                        : 1.5;
+    const double pixels = double(image.width) * double(image.height);
+    const double decoded = ((planes + (alpha ? 1 : 0)) * (image.depth > 8 ? 2 : 1) + 0.5) * pixels;
+    return std::uint64_t(decoded) + PictureBytes(image.width, image.height) * (turned ? 2 : 1);
 }
 
 // The EXIF orientation of a quarter turns anticlockwise (irot) followed by
@@ -58,6 +78,10 @@ std::shared_ptr<const ColourProfile> ProfileOf(const avifImage& image) {
 }  // namespace
 
 Photo ReadAvif(const QString& path, const QByteArray& bytes) {
+    if (!IsoBoxesComplete(bytes, true))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // dav1d tells of damage on the standard error, with no hook libavif gives.
+    LibraryMessages::TakeStandardError();
     const std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
@@ -73,6 +97,8 @@ Photo ReadAvif(const QString& path, const QByteArray& bytes) {
     Check(path, avifDecoderParse(decoder.get()), decoder.get());
     const avifImage& header = *decoder->image;
     CheckPhotoSize(path, header.width, header.height);
+    CheckDecodeMemory(path, header.width, header.height, int(header.depth),
+                      DecodeMemory(header, decoder->alphaPresent, OrientationOf(header) != 1));
     Check(path, avifDecoderNextImage(decoder.get()), decoder.get());
     const avifImage& image = *decoder->image;
     const std::int32_t w = std::int32_t(image.width), h = std::int32_t(image.height);

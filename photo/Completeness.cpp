@@ -1,6 +1,7 @@
-// Whether a BMP or GIF file holds all of its first picture, found by
-// walking its structure without decoding: Qt's readers give a picture cut
-// short as a whole one, its missing rows black or empty.
+// Whether a file holds all of its first picture, found by walking its
+// structure without decoding: Qt's readers give a BMP or GIF cut short as a
+// whole one, its missing rows black or empty, and every reader calls a file
+// cut in its header damaged.
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,8 +50,11 @@ bool RleLooksComplete(const QByteArray& b, qsizetype at, std::int64_t width, std
 }  // namespace
 
 bool BmpLooksComplete(const QByteArray& b) {
-    if (b.size() < 26 || !b.startsWith("BM"))
+    if (!b.startsWith("BM"))
         return true;
+    // The file header, and the picture's header as long as it says it is.
+    if (b.size() < 18 || (Le(b, 14, 4) <= 124 && b.size() < 14 + qsizetype(Le(b, 14, 4))))
+        return false;
     const std::int64_t offset = Le(b, 10, 4), header = Le(b, 14, 4);
     std::int64_t width, height;
     int bits;
@@ -89,8 +93,10 @@ bool BmpLooksComplete(const QByteArray& b) {
 }
 
 bool GifLooksComplete(const QByteArray& b) {
-    if (b.size() < 13 || !(b.startsWith("GIF87a") || b.startsWith("GIF89a")))
+    if (!(b.startsWith("GIF87a") || b.startsWith("GIF89a")))
         return true;
+    if (b.size() < 13)
+        return false;
     const qsizetype size = b.size();
     auto colourTable = [](int flags) { return flags & 0x80 ? qsizetype(3) << ((flags & 7) + 1) : 0; };
     qsizetype at = 13 + colourTable(std::uint8_t(b[10]));
@@ -121,4 +127,98 @@ bool GifLooksComplete(const QByteArray& b) {
         }
     }
     return false;
+}
+
+namespace {
+
+std::uint64_t Be(const QByteArray& b, qsizetype at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | std::uint8_t(b[at + i]);
+    return v;
+}
+
+}  // namespace
+
+bool PngLooksComplete(const QByteArray& b) {
+    if (!b.startsWith("\x89PNG\r\n\x1A\n"))
+        return true;
+    // Length, type, data and checksum, chunk after chunk.
+    for (qsizetype at = 8;;) {
+        if (b.size() - at < 12)
+            return false;
+        const std::uint64_t length = Be(b, at, 4);
+        if (length > 0x7FFFFFFF)
+            return true;  // no length a chunk can have: damage, for the reader to name
+        if (std::uint64_t(b.size() - at) < length + 12)
+            return false;
+        if (b.mid(at + 4, 4) == "IEND")
+            return true;
+        at += qsizetype(length) + 12;
+    }
+}
+
+bool WebpLooksComplete(const QByteArray& b) {
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WEBP")
+        return true;
+    // The RIFF size counts from the form type on; chunks are padded to even sizes.
+    const std::uint64_t riff = Le(b, 4, 4);
+    if (std::uint64_t(b.size()) < riff + 8 || riff < 4)
+        return riff < 4;
+    const qsizetype end = qsizetype(riff + 8);
+    for (qsizetype at = 12; at < end;) {
+        if (end - at < 8)
+            return false;
+        const std::uint64_t length = Le(b, at + 4, 4);
+        if (std::uint64_t(end - at - 8) < length)
+            return false;
+        at += 8 + qsizetype(length + (length & 1));
+    }
+    return true;
+}
+
+bool TiffLooksComplete(const QByteArray& b) {
+    const bool little = b.startsWith("II");
+    if (b.size() < 4 || !(little || b.startsWith("MM")))
+        return true;
+    auto number = [&](qsizetype at, int bytes) {
+        if (little) {
+            std::uint64_t v = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                v = v << 8 | std::uint8_t(b[at + i]);
+            return v;
+        }
+        return Be(b, at, bytes);
+    };
+    const std::uint64_t kind = number(2, 2);
+    if (kind != 42 && kind != 43)
+        return true;
+    const bool big = kind == 43;
+    const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    const std::uint64_t size = std::uint64_t(b.size());
+    if (size < std::uint64_t(big ? 16 : 8))
+        return false;
+    const std::uint64_t ifd = number(big ? 8 : 4, offsetBytes);
+    if (ifd < 8)
+        return true;  // the reader's to judge
+    if (ifd + std::uint64_t(countBytes) > size)
+        return false;
+    const std::uint64_t entries = number(qsizetype(ifd), countBytes);
+    if (entries > 0xFFFF)
+        return true;
+    if (ifd + countBytes + entries * entryBytes > size)
+        return false;
+    // A value that does not fit in its entry lies where the entry points.
+    static constexpr int typeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const qsizetype entry = qsizetype(ifd + countBytes + i * entryBytes);
+        const std::uint64_t type = number(entry + 2, 2);
+        const std::uint64_t count = number(entry + 4, offsetBytes);
+        if (type >= 19 || typeBytes[type] == 0 || count > (std::uint64_t(1) << 40))
+            continue;
+        const std::uint64_t bytes = count * std::uint64_t(typeBytes[type]);
+        if (bytes > std::uint64_t(offsetBytes) && number(entry + 4 + offsetBytes, offsetBytes) + bytes > size)
+            return false;
+    }
+    return true;
 }

@@ -13,6 +13,7 @@
 
 #include "HugePageImage.h"
 #include "JpegCount.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 #include "Threads.h"
 
@@ -62,6 +63,27 @@ QImage ToEightBits(QImage wide) {
     return out;
 }
 
+// The memory Qt's reader takes for a picture in the format its header
+// names, grounded in measurement: the picture in that format (filled in the
+// photo's own memory where it is of 32-bit pixels), on the way to 8 bits by
+// way of 16-bit RGBA for deeper samples and into the photo; a GIF's frame
+// kept for the next; libwebp's own picture of a lossless file; libjpeg's
+// coefficients of a progressive picture, three components at most.
+std::uint64_t ReadMemory(const QByteArray& format, QImage::Format native, const QByteArray& bytes, qint64 pixels) {
+    const bool straight = native == QImage::Format_RGB32 || native == QImage::Format_ARGB32;
+    const qint64 depth = native == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(native).bitsPerPixel();
+    double perPixel = double(depth) / 8 + (straight ? 0 : 4) + (depth > 32 && !IsSixteenBit(native) ? 4 : 0);
+    if (IsSixteenBit(native) && native != QImage::Format_RGBA64 && native != QImage::Format_RGBX64)
+        perPixel += 8;
+    if (format == "gif")
+        perPixel += 4;
+    if (format == "webp" && bytes.indexOf("VP8L") >= 0 && bytes.indexOf("VP8L") < 64)
+        perPixel += 4;
+    if (format == "jpeg" || format == "jpg")
+        perPixel += 6;
+    return std::uint64_t(perPixel * double(pixels));
+}
+
 }  // namespace
 
 bool QtCanRead(const QByteArray& head, const QString& path) {
@@ -79,8 +101,10 @@ bool QtCanRead(const QByteArray& head, const QString& path) {
 }
 
 Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
-    // Our own limit is the one that counts; Qt's would refuse at 256 MB.
-    QImageReader::setAllocationLimit(int(MaxPhotoFileBytes >> 20));
+    // Our own budget is the one that counts; Qt's would refuse at 256 MB.
+    QImageReader::setAllocationLimit(int(DecodeMemoryBudget() >> 20));
+    // libpng's errors go to the standard error past Qt's reader.
+    LibraryMessages::TakeStandardError();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -96,13 +120,15 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     }
     reader.setAutoTransform(true);
 
+    const QByteArray format = reader.format();
+    if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
+        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)) ||
+        (format == "png" && !PngLooksComplete(bytes)) || (format == "webp" && !WebpLooksComplete(bytes)) ||
+        (format == "tiff" && !TiffLooksComplete(bytes)))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     const QSize header = reader.size();
     if (header.isValid())
         CheckPhotoSize(path, header.width(), header.height());
-    const QByteArray format = reader.format();
-    if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
-        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)))
-        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
 
     Photo photo;
     photo.info.format = QString::fromLatin1(format == "jpg" ? QByteArray("jpeg") : format).toUpper();
@@ -110,6 +136,11 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     // asked only of a header that names a size, and the bit depth taken
     // from the picture read.
     const QImage::Format native = header.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    if (header.isValid()) {
+        const int bits = native == QImage::Format_Invalid ? 8 : IsSixteenBit(native) ? 16 : 8;
+        CheckDecodeMemory(path, header.width(), header.height(), bits,
+                          ReadMemory(format, native, bytes, qint64(header.width()) * header.height()));
+    }
     // Qt's readers fill a picture of their size and format that is given
     // them; given in huge pages, it is filled without a page fault a page,
     // and its 32-bit words are ARGB already (RGB32's alpha is 0xFF).
@@ -131,7 +162,9 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
             FailToLoad(path, QStringLiteral("there is not enough memory to hold the picture (%1 x %2 pixels).")
                                  .arg(header.width())
                                  .arg(header.height()));
-        const QString why = reader.errorString();
+        // What the library said names the damage better than Qt's reader does.
+        const QString said = LibraryMessages::First();
+        const QString why = said.isEmpty() ? reader.errorString() : said;
         FailToLoad(path, QStringLiteral("the picture data is damaged") +
                              (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) + QLatin1Char('.'));
     }
