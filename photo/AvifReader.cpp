@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "HugePageImage.h"
 #include "IsoBoxes.h"
@@ -75,6 +76,27 @@ std::shared_ptr<const ColourProfile> ProfileOf(const avifImage& image) {
     return ProfileOfCicp(primaries, transfer, xy);
 }
 
+// The size the primary item's ispe box gives it, meta's pitm naming the item.
+bool PrimarySize(const QByteArray& bytes, std::uint32_t& width, std::uint32_t& height) {
+    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
+    const IsoBox* meta = FindBox(top, "meta");
+    if (!meta || meta->size < 4)
+        return false;
+    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const IsoBox* pitm = FindBox(inMeta, "pitm");
+    if (!pitm || pitm->size < 6)
+        return false;
+    const bool wide = pitm->data[0] != 0;
+    if (wide && pitm->size < 8)
+        return false;
+    const std::vector<IsoBox> properties = ItemProperties(bytes, BigEndian(pitm->data + 4, wide ? 4 : 2));
+    const IsoBox* ispe = FindBox(properties, "ispe");
+    if (!ispe || ispe->size < 12)
+        return false;
+    width = BigEndian(ispe->data + 4, 4), height = BigEndian(ispe->data + 8, 4);
+    return true;
+}
+
 }  // namespace
 
 Photo ReadAvif(const QString& path, const QByteArray& bytes) {
@@ -94,7 +116,17 @@ Photo ReadAvif(const QString& path, const QByteArray& bytes) {
           avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                  std::size_t(bytes.size())),
           decoder.get());
-    Check(path, avifDecoderParse(decoder.get()), decoder.get());
+    const avifResult parsed = avifDecoderParse(decoder.get());
+    // libavif refuses more than it decodes as a failure to parse: said so by name.
+    std::uint32_t claimedWidth = 0, claimedHeight = 0;
+    if (parsed != AVIF_RESULT_OK && PrimarySize(bytes, claimedWidth, claimedHeight) &&
+        std::uint64_t(claimedWidth) * claimedHeight > decoder->imageSizeLimit)
+        FailToLoad(path, QStringLiteral("the picture is too large for the AVIF decoder (%1 x %2 pixels; at most %3 "
+                                        "megapixels).")
+                             .arg(claimedWidth)
+                             .arg(claimedHeight)
+                             .arg(decoder->imageSizeLimit >> 20));
+    Check(path, parsed, decoder.get());
     const avifImage& header = *decoder->image;
     CheckPhotoSize(path, header.width, header.height);
     CheckDecodeMemory(path, header.width, header.height, int(header.depth),

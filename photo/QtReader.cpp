@@ -65,20 +65,23 @@ QImage ToEightBits(QImage wide) {
 
 // The memory Qt's reader takes for a picture in the format its header
 // names, grounded in measurement: the picture in that format (filled in the
-// photo's own memory where it is of 32-bit pixels), on the way to 8 bits by
-// way of 16-bit RGBA for deeper samples and into the photo; a GIF's frame
-// kept for the next; libwebp's own picture of a lossless file; libjpeg's
-// coefficients of a progressive picture, three components at most.
+// photo's own memory where it is of 32-bit pixels, a 32-bit one where the
+// reader names none), on the way to 8 bits by way of 16-bit RGBA for deeper
+// samples and into the photo; libwebp's own; libjpeg's coefficients of a
+// progressive picture, three components at most.
 std::uint64_t ReadMemory(const QByteArray& format, QImage::Format native, const QByteArray& bytes, qint64 pixels) {
-    const bool straight = native == QImage::Format_RGB32 || native == QImage::Format_ARGB32;
-    const qint64 depth = native == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(native).bitsPerPixel();
-    double perPixel = double(depth) / 8 + (straight ? 0 : 4) + (depth > 32 && !IsSixteenBit(native) ? 4 : 0);
-    if (IsSixteenBit(native) && native != QImage::Format_RGBA64 && native != QImage::Format_RGBX64)
-        perPixel += 8;
+    // Qt's GIF reader draws each frame on a 32-bit picture and keeps one.
     if (format == "gif")
-        perPixel += 4;
-    if (format == "webp" && bytes.indexOf("VP8L") >= 0 && bytes.indexOf("VP8L") < 64)
-        perPixel += 4;
+        return std::uint64_t(8.5 * double(pixels));
+    const qint64 depth = native == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(native).bitsPerPixel();
+    double perPixel = double(depth) / 8;
+    if (IsSixteenBit(native))
+        perPixel += 4 + (native == QImage::Format_RGBA64 || native == QImage::Format_RGBX64 ? 0 : 8);
+    else if (depth != 32)
+        perPixel += 4;  // converted into the photo; a 32-bit picture is converted where it is
+    // libwebp's rows and alpha plane, and its own picture of a lossless file.
+    if (format == "webp")
+        perPixel += bytes.indexOf("VP8L") >= 0 && bytes.indexOf("VP8L") < 64 ? 5 : 0.25;
     if (format == "jpeg" || format == "jpg")
         perPixel += 6;
     return std::uint64_t(perPixel * double(pixels));
@@ -120,15 +123,18 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     }
     reader.setAutoTransform(true);
 
+    // The format before the size: a reader that fails on a header forgets it.
+    // The size before the data's end: a header claiming too much is that,
+    // whatever follows it.
     const QByteArray format = reader.format();
+    const QSize header = reader.size();
+    if (header.isValid())
+        CheckPhotoSize(path, header.width(), header.height());
     if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
         (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)) ||
         (format == "png" && !PngLooksComplete(bytes)) || (format == "webp" && !WebpLooksComplete(bytes)) ||
         (format == "tiff" && !TiffLooksComplete(bytes)))
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
-    const QSize header = reader.size();
-    if (header.isValid())
-        CheckPhotoSize(path, header.width(), header.height());
 
     Photo photo;
     photo.info.format = QString::fromLatin1(format == "jpg" ? QByteArray("jpeg") : format).toUpper();

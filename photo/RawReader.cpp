@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "HugePageImage.h"
+#include "IsoBoxes.h"
 #include "PhotoReaders.h"
 #include "Progress.h"
 
@@ -45,6 +46,10 @@ std::uint64_t DevelopMemory(const LibRaw& raw) {
 
 Photo ReadRaw(const QString& path, const QByteArray& bytes) {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // A DNG and the other RAW files built as TIFF, cut in a directory or its
+    // strips; a CR3, in its boxes.
+    if (!TiffLooksComplete(bytes) || (bytes.mid(4, 4) == "ftyp" && !IsoBoxesComplete(bytes)))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     DataErrors errors;
     raw->set_dataerror_handler(
         [](void* data, const char*, const int offset) {
