@@ -38,7 +38,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& te
             return;
         }
     }
-    previousHandler(type, context, text);
+    if (previousHandler)
+        previousHandler(type, context, text);
 }
 
 }  // namespace
@@ -71,8 +72,10 @@ void LibraryMessages::Hold(const QString& text) {
 }
 
 void LibraryMessages::Keep(const QString& text) {
-    if (current)
-        current->Hold(text);
+    if (!current)
+        return;
+    current->HoldTaken();  // what was printed before it came first
+    current->Hold(text);
 }
 
 void LibraryMessages::TakeStandardError() {
@@ -97,20 +100,23 @@ void LibraryMessages::TakeStandardError() {
     self->takenFrom_ = ::lseek(standIn, 0, SEEK_CUR);
 }
 
+void LibraryMessages::HoldTaken() {
+    if (takenFrom_ < 0 || !first_.isEmpty())
+        return;
+    std::fflush(stderr);
+    const std::lock_guard<std::mutex> lock(takenMutex);
+    const long long end = ::lseek(standIn, 0, SEEK_CUR);
+    std::string said(std::size_t(std::max(0LL, std::min(end - takenFrom_, 4096LL))), '\0');
+    const ssize_t n = ::pread(standIn, said.data(), said.size(), takenFrom_);
+    said.resize(std::size_t(std::max<ssize_t>(n, 0)));
+    if (!said.empty())
+        Hold(QString::fromLocal8Bit(said.substr(0, said.find('\n'))));
+}
+
 QString LibraryMessages::First() {
     LibraryMessages* self = current;
     if (!self)
         return QString();
-    if (self->takenFrom_ >= 0) {
-        std::fflush(stderr);
-        const std::lock_guard<std::mutex> lock(takenMutex);
-        const long long end = ::lseek(standIn, 0, SEEK_CUR);
-        std::string said(std::size_t(std::max(0LL, std::min(end - self->takenFrom_, 4096LL))), '\0');
-        const ssize_t n = ::pread(standIn, said.data(), said.size(), self->takenFrom_);
-        said.resize(std::size_t(std::max<ssize_t>(n, 0)));
-        const std::size_t line = said.find('\n');
-        if (!said.empty())
-            self->Hold(QString::fromLocal8Bit(said.substr(0, line)));
-    }
+    self->HoldTaken();
     return self->first_;
 }

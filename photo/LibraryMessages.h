@@ -30,6 +30,8 @@ public:
 
 private:
     void Hold(const QString& text);
+    // Holds the first line printed on the taken standard error so far.
+    void HoldTaken();
     LibraryMessages* outer_;
     QString first_;
     long long takenFrom_ = -1;  // where this one's part of the taken standard error starts

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -13,6 +15,7 @@
 #include "DngFiles.h"
 #include "Error.h"
 #include "JpegFiles.h"
+#include "LibraryMessages.h"
 #include "PhotoFiles.h"
 #include "PhotoLoader.h"
 #include "QtPrinters.h"
@@ -340,4 +343,37 @@ TEST(HostileFiles, AFileLargerThanAnyPhotoIsRefusedByTheFastPathToo) {
             EXPECT_EQ(run.out, QString());
         }
     }
+}
+
+// While a decoding thread has the standard error taken, what a library
+// prints there and what Qt says on that thread are kept for its message,
+// the first said first;
+// what Qt says on another thread (the window's, say) still reaches the
+// standard error, and so does what is printed once the decoding is over.
+TEST(HostileFiles, OnlyTheDecodingThreadsMessagesAreKept) {
+    std::fflush(stderr);
+    const int real = ::dup(STDERR_FILENO);
+    FILE* terminal = std::tmpfile();
+    ASSERT_TRUE(real >= 0 && terminal);
+    ::dup2(::fileno(terminal), STDERR_FILENO);
+    QString first;
+    std::thread decoding([&first] {
+        const LibraryMessages messages;
+        LibraryMessages::TakeStandardError();
+        std::fprintf(stderr, "a library's own line\n");
+        qWarning("Qt on the decoding thread");
+        std::thread([] { qWarning("Qt on another thread"); }).join();
+        first = LibraryMessages::First();
+    });
+    decoding.join();
+    std::fprintf(stderr, "after\n");
+    std::fflush(stderr);
+    ::dup2(real, STDERR_FILENO);
+    ::close(real);
+    std::rewind(terminal);
+    char text[256] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, terminal);
+    std::fclose(terminal);
+    EXPECT_EQ(QByteArray(text, qsizetype(n)), QByteArray("Qt on another thread\nafter\n"));
+    EXPECT_EQ(first, QStringLiteral("a library's own line"));
 }
