@@ -39,7 +39,9 @@ bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
     CheckPhotoSize(path, w, h);
     if (!complete)
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
-    CheckDecodeMemory(path, w, h, 8, decoder.DecoderMemory() + PictureBytes(w, h) + (decoder.Orientation() == 1 ? 0 : std::uint64_t(w) * 64));
+    // libjpeg's own, the photo, and the strip of rows a turned one passes through.
+    const std::uint64_t turning = decoder.Orientation() == 1 ? 0 : std::uint64_t(w) * 16 * sizeof(Argb);
+    CheckDecodeMemory(path, w, h, 8, decoder.DecoderMemory() + PictureBytes(w, h) + turning);
     // A CMYK picture with its profile is converted into sRGB row by row.
     const std::vector<std::uint8_t>& icc = decoder.IccProfile();
     const QByteArray iccBytes(reinterpret_cast<const char*>(icc.data()), qsizetype(icc.size()));
