@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "CliTable.h"
 #include "GridCsv.h"
 #include "JpegCount.h"
+#include "PhotoLimits.h"
 #include "WriteFully.h"
 
 namespace {
@@ -67,17 +69,25 @@ bool IsPlainGrid(int argc, char** argv, const char*& photo, int& resolution) {
 }
 
 // The whole file, when it is a regular file that starts as a JPEG does; a
-// pipe or a device is left to the full tool.
+// pipe or a device, a file larger than any photo (unread) and one there is
+// no memory for are left to the full tool, which says what they are.
 std::unique_ptr<HugePageBuffer> ReadJpeg(const char* path, std::size_t& size) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return nullptr;
     struct stat s {};
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_size < 4) {
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_size < 4 ||
+        std::uint64_t(s.st_size) > MaxPhotoFileBytes) {
         ::close(fd);
         return nullptr;
     }
-    auto buffer = std::make_unique<HugePageBuffer>(std::size_t(s.st_size));
+    std::unique_ptr<HugePageBuffer> buffer;
+    try {
+        buffer = std::make_unique<HugePageBuffer>(std::size_t(s.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return nullptr;
+    }
     std::size_t done = 0;
     while (done < std::size_t(s.st_size)) {
         const ssize_t n = ::read(fd, buffer->data + done, std::size_t(s.st_size) - done);

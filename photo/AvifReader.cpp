@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "HugePageImage.h"
+#include "IsoBoxes.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 
 namespace {
@@ -20,10 +23,28 @@ struct DecoderDeleter {
 void Check(const QString& path, avifResult result, const avifDecoder* decoder) {
     if (result == AVIF_RESULT_OK)
         return;
-    QString why = QString::fromUtf8(avifResultToString(result));
-    if (decoder && decoder->diag.error[0])
-        why += QStringLiteral(": ") + QString::fromUtf8(decoder->diag.error);
+    if (result == AVIF_RESULT_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    if (result == AVIF_RESULT_TRUNCATED_DATA)
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    QString why = LibraryText(avifResultToString(result));
+    const QString said = decoder && decoder->diag.error[0] ? LibraryText(decoder->diag.error) : LibraryMessages::First();
+    if (!said.isEmpty())
+        why += QStringLiteral(": ") + said;
     FailToLoad(path, QStringLiteral("the picture data is damaged or not supported (%1).").arg(why));
+}
+
+// The memory decoding takes, grounded in measurement: dav1d's picture (its
+// planes, of 16 bits for deeper samples, alpha's too, and half a byte a
+// pixel of its own), the photo, and for a turned one the picture as stored.
+std::uint64_t DecodeMemory(const avifImage& image, bool alpha, bool turned) {
+    const double planes = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444   ? 3
+                          : image.yuvFormat == AVIF_PIXEL_FORMAT_YUV422 ? 2
+                          : image.yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1
+                                                                        : 1.5;
+    const double pixels = double(image.width) * double(image.height);
+    const double decoded = ((planes + (alpha ? 1 : 0)) * (image.depth > 8 ? 2 : 1) + 0.5) * pixels;
+    return std::uint64_t(decoded) + PictureBytes(image.width, image.height) * (turned ? 2 : 1);
 }
 
 // The EXIF orientation of a quarter turns anticlockwise (irot) followed by
@@ -55,9 +76,34 @@ std::shared_ptr<const ColourProfile> ProfileOf(const avifImage& image) {
     return ProfileOfCicp(primaries, transfer, xy);
 }
 
+// The size the primary item's ispe box gives it, meta's pitm naming the item.
+bool PrimarySize(const QByteArray& bytes, std::uint32_t& width, std::uint32_t& height) {
+    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
+    const IsoBox* meta = FindBox(top, "meta");
+    if (!meta || meta->size < 4)
+        return false;
+    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const IsoBox* pitm = FindBox(inMeta, "pitm");
+    if (!pitm || pitm->size < 6)
+        return false;
+    const bool wide = pitm->data[0] != 0;
+    if (wide && pitm->size < 8)
+        return false;
+    const std::vector<IsoBox> properties = ItemProperties(bytes, BigEndian(pitm->data + 4, wide ? 4 : 2));
+    const IsoBox* ispe = FindBox(properties, "ispe");
+    if (!ispe || ispe->size < 12)
+        return false;
+    width = BigEndian(ispe->data + 4, 4), height = BigEndian(ispe->data + 8, 4);
+    return true;
+}
+
 }  // namespace
 
 Photo ReadAvif(const QString& path, const QByteArray& bytes) {
+    if (!IsoBoxesComplete(bytes, true))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // dav1d tells of damage on the standard error, with no hook libavif gives.
+    LibraryMessages::TakeStandardError();
     const std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
@@ -70,9 +116,21 @@ Photo ReadAvif(const QString& path, const QByteArray& bytes) {
           avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                  std::size_t(bytes.size())),
           decoder.get());
-    Check(path, avifDecoderParse(decoder.get()), decoder.get());
+    const avifResult parsed = avifDecoderParse(decoder.get());
+    // libavif refuses more than it decodes as a failure to parse: said so by name.
+    std::uint32_t claimedWidth = 0, claimedHeight = 0;
+    if (parsed != AVIF_RESULT_OK && PrimarySize(bytes, claimedWidth, claimedHeight) &&
+        std::uint64_t(claimedWidth) * claimedHeight > decoder->imageSizeLimit)
+        FailToLoad(path, QStringLiteral("the picture is too large for the AVIF decoder (%1 x %2 pixels; at most %3 "
+                                        "megapixels).")
+                             .arg(claimedWidth)
+                             .arg(claimedHeight)
+                             .arg(decoder->imageSizeLimit >> 20));
+    Check(path, parsed, decoder.get());
     const avifImage& header = *decoder->image;
     CheckPhotoSize(path, header.width, header.height);
+    CheckDecodeMemory(path, header.width, header.height, int(header.depth),
+                      DecodeMemory(header, decoder->alphaPresent, OrientationOf(header) != 1));
     Check(path, avifDecoderNextImage(decoder.get()), decoder.get());
     const avifImage& image = *decoder->image;
     const std::int32_t w = std::int32_t(image.width), h = std::int32_t(image.height);

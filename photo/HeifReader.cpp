@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HugePageImage.h"
+#include "IsoBoxes.h"
 #include "PhotoReaders.h"
 #include "Progress.h"
 #include "Threads.h"
@@ -24,9 +25,42 @@ void ReleaseImage(heif_image* i) { heif_image_release(i); }
 using Image = std::unique_ptr<heif_image, Deleter<heif_image, ReleaseImage>>;
 
 void Check(const QString& path, const heif_error& error) {
-    if (error.code != heif_error_Ok)
-        FailToLoad(path, QStringLiteral("the picture data is damaged or not supported (%1).")
-                             .arg(QString::fromUtf8(error.message ? error.message : "")));
+    if (error.code == heif_error_Ok)
+        return;
+    if (error.code == heif_error_Memory_allocation_error)
+        throw std::bad_alloc();
+    if (error.subcode == heif_suberror_End_of_data)
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    FailToLoad(path, QStringLiteral("the picture data is damaged or not supported (%1).").arg(LibraryText(error.message)));
+}
+
+// The samples a pixel of the item's HEVC picture holds, by the chroma of its
+// decoder configuration (hvcC): 1 (grey) to 3 (4:4:4); a picture of tiles
+// by its first tile's, and 3 where none is found.
+double SamplesAPixel(const QByteArray& bytes, heif_item_id item) {
+    auto chromaOf = [&bytes](std::uint32_t id) {
+        for (const IsoBox& property : ItemProperties(bytes, id))
+            if (property.type == "hvcC" && property.size >= 17)
+                return std::uint8_t(property.data[16]) & 3;
+        return -1;
+    };
+    int chroma = chromaOf(item);
+    for (std::uint32_t id = 1; chroma < 0 && id < 64; ++id)
+        chroma = chromaOf(id);
+    static constexpr double samples[4] = {1, 1.5, 2, 3};
+    return chroma < 0 ? 3 : samples[chroma];
+}
+
+// The memory decoding takes, as libheif and libde265 go about it, grounded
+// in measurement: the decoder's picture (planes of 8 bits, or of 16 for
+// deeper samples) and libheif's copy of it, the conversion to interleaved
+// RGB (by way of RGB planes for deeper samples), and the photo. Alpha is a
+// plane of its own in each.
+std::uint64_t DecodeMemory(double samples, int bits, bool alpha, std::int64_t width, std::int64_t height) {
+    const double sample = bits > 8 ? 2 : 1, channels = alpha ? 4 : 3;
+    const double decoded = 2 * (samples + (alpha ? 1 : 0)) * sample;
+    const double converted = channels * sample * (bits > 8 ? 2 : 1);
+    return std::uint64_t((decoded + converted) * double(width) * double(height)) + PictureBytes(width, height);
 }
 
 // The profile the file names: an ICC profile, or one made from the primaries
@@ -60,105 +94,37 @@ std::shared_ptr<const ColourProfile> ProfileOf(const heif_image_handle* handle) 
     }
 }
 
-// A box of a HEIF file: its type and its content, within the bytes given.
-struct Box {
-    QByteArray type;
-    const char* data = nullptr;
-    qsizetype size = 0;
-};
-
-std::uint32_t Be(const char* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = v << 8 | std::uint8_t(p[i]);
-    return v;
-}
-
-// The boxes one after another in data; those that run past its end are left out.
-std::vector<Box> BoxesIn(const char* data, qsizetype size) {
-    std::vector<Box> boxes;
-    for (qsizetype at = 0; at + 8 <= size;) {
-        std::uint64_t length = Be(data + at, 4);
-        qsizetype header = 8;
-        if (length == 1 && at + 16 <= size)
-            length = std::uint64_t(Be(data + at + 8, 4)) << 32 | Be(data + at + 12, 4), header = 16;
-        else if (length == 0)
-            length = std::uint64_t(size - at);
-        if (length < std::uint64_t(header) || length > std::uint64_t(size - at))
-            break;
-        boxes.push_back({QByteArray(data + at + 4, 4), data + at + header, qsizetype(length) - header});
-        at += qsizetype(length);
-    }
-    return boxes;
-}
-
-const Box* Find(const std::vector<Box>& boxes, const char* type) {
-    for (const Box& b : boxes)
-        if (b.type == type)
-            return &b;
-    return nullptr;
-}
-
 // The EXIF orientation of what libheif applies to the item: its rotations
 // (irot) and mirrorings (imir), in the order the ipma box associates them,
 // found by walking meta's iprp box; 1 for none.
 int AppliedOrientation(const QByteArray& bytes, heif_item_id item) {
-    const std::vector<Box> top = BoxesIn(bytes.constData(), bytes.size());
-    const Box* meta = Find(top, "meta");
-    if (!meta || meta->size < 4)
-        return 1;
-    const std::vector<Box> inMeta = BoxesIn(meta->data + 4, meta->size - 4);  // after version and flags
-    const Box* iprp = Find(inMeta, "iprp");
-    if (!iprp)
-        return 1;
-    const std::vector<Box> inIprp = BoxesIn(iprp->data, iprp->size);
-    const Box* ipco = Find(inIprp, "ipco");
-    if (!ipco)
-        return 1;
-    const std::vector<Box> properties = BoxesIn(ipco->data, ipco->size);
     // A picture of labels, turned and mirrored as the file says, then
     // matched against each orientation as PlaceRow turns it.
     constexpr int W = 3, H = 2;
     std::vector<Argb> picture = {0, 1, 2, 3, 4, 5};
     int w = W, h = H;
-    for (const Box& ipma : inIprp) {
-        if (ipma.type != "ipma" || ipma.size < 8)
+    for (const IsoBox& property : ItemProperties(bytes, item)) {
+        if (property.size < 1)
             continue;
-        const int version = std::uint8_t(ipma.data[0]);
-        const bool wide = Be(ipma.data + 1, 3) & 1;
-        const char* p = ipma.data + 8;
-        const char* end = ipma.data + ipma.size;
-        for (std::uint32_t entries = Be(ipma.data + 4, 4); entries > 0 && p + (version < 1 ? 3 : 5) <= end; --entries) {
-            const std::uint32_t id = Be(p, version < 1 ? 2 : 4);
-            p += version < 1 ? 2 : 4;
-            const int count = std::uint8_t(*p++);
-            for (int i = 0; i < count && p + (wide ? 2 : 1) <= end; ++i) {
-                const std::uint32_t index = Be(p, wide ? 2 : 1) & (wide ? 0x7FFF : 0x7F);
-                p += wide ? 2 : 1;
-                if (id != item || index == 0 || index > properties.size() || properties[index - 1].size < 1)
-                    continue;
-                const Box& property = properties[index - 1];
-                const int value = std::uint8_t(property.data[0]);
-                std::vector<Argb> next(picture.size());
-                if (property.type == "irot") {
-                    // Quarter turns anticlockwise.
-                    for (int turn = 0; turn < (value & 3); ++turn) {
-                        for (int y = 0; y < h; ++y)
-                            for (int x = 0; x < w; ++x)
-                                next[std::size_t((w - 1 - x) * h + y)] = picture[std::size_t(y * w + x)];
-                        std::swap(w, h);
-                        picture.swap(next);
-                    }
-                } else if (property.type == "imir") {
-                    // Axis 0: top and bottom exchanged; 1: left and right.
-                    const bool leftRight = value & 1;
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x)
-                            next[std::size_t(y * w + x)] =
-                                picture[std::size_t(leftRight ? y * w + (w - 1 - x) : (h - 1 - y) * w + x)];
-                    picture.swap(next);
-                }
+        const int value = std::uint8_t(property.data[0]);
+        std::vector<Argb> next(picture.size());
+        if (property.type == "irot") {
+            // Quarter turns anticlockwise.
+            for (int turn = 0; turn < (value & 3); ++turn) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        next[std::size_t((w - 1 - x) * h + y)] = picture[std::size_t(y * w + x)];
+                std::swap(w, h);
+                picture.swap(next);
             }
+        } else if (property.type == "imir") {
+            // Axis 0: top and bottom exchanged; 1: left and right.
+            const bool leftRight = value & 1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    next[std::size_t(y * w + x)] =
+                        picture[std::size_t(leftRight ? y * w + (w - 1 - x) : (h - 1 - y) * w + x)];
+            picture.swap(next);
         }
     }
     for (int orientation = 1; orientation <= 8; ++orientation) {
@@ -178,6 +144,8 @@ int AppliedOrientation(const QByteArray& bytes, heif_item_id item) {
 }  // namespace
 
 Photo ReadHeif(const QString& path, const QByteArray& bytes) {
+    if (!IsoBoxesComplete(bytes, true))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     Context context(heif_context_alloc());
     if (!context)
         throw std::bad_alloc();
@@ -186,10 +154,15 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     heif_image_handle* primary = nullptr;
     Check(path, heif_context_get_primary_image_handle(context.get(), &primary));
     const Handle handle(primary);
-    CheckPhotoSize(path, heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+    const int width = heif_image_handle_get_width(primary), height = heif_image_handle_get_height(primary);
+    CheckPhotoSize(path, width, height);
     const bool alpha = heif_image_handle_has_alpha_channel(primary);
     const int bits = heif_image_handle_get_luma_bits_per_pixel(primary);
     const bool wide = bits > 8;
+    heif_item_id id = 0;
+    const bool identified = heif_context_get_primary_image_ID(context.get(), &id).code == heif_error_Ok;
+    CheckDecodeMemory(path, width, height, bits,
+                      DecodeMemory(identified ? SamplesAPixel(bytes, id) : 3, bits, alpha, width, height));
     const heif_chroma chroma = wide ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
@@ -219,9 +192,7 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     Photo photo;
     photo.info.format = QStringLiteral("HEIF");
     photo.info.bitDepth = bits > 0 ? bits : 8;
-    heif_item_id id = 0;
-    photo.info.orientation =
-        heif_context_get_primary_image_ID(context.get(), &id).code == heif_error_Ok ? AppliedOrientation(bytes, id) : 1;
+    photo.info.orientation = identified ? AppliedOrientation(bytes, id) : 1;
     photo.info.profile = ProfileOf(primary);
     photo.pixels = HugePageImage(w, h);
     const int channels = alpha ? 4 : 3;

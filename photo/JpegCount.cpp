@@ -32,6 +32,10 @@ bool CountJpeg(const std::uint8_t* data, std::size_t size, std::int32_t resoluti
     // the counter reads those before it.
     constexpr std::int32_t StripRows = 16, Slots = 6;
     const std::ptrdiff_t bytesPerLine = std::ptrdiff_t(width) * 4;
+    if (decoder.DecoderMemory() + std::uint64_t(bytesPerLine) * StripRows * Slots > DecodeMemoryBudget()) {
+        error = "the picture would take too much memory to decode";
+        return false;
+    }
     HugePageBuffer ring(std::size_t(bytesPerLine) * StripRows * Slots);
     auto slotOf = [&](std::int32_t y) { return (y / StripRows) % Slots; };
 

@@ -158,9 +158,14 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
     if (setjmp(s.err.jump)) {
         error_ = s.err.message;
         const int code = s.err.msg_code;
-        refusal_ = code == JERR_BAD_PRECISION ? Refusal::Precision : code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide
-                                                                                              : Refusal::None;
+        refusal_ = code == JERR_BAD_PRECISION  ? Refusal::Precision
+                   : code == JERR_IMAGE_TOO_BIG ? Refusal::SideTooLong
+                                                : Refusal::None;
         precision_ = refusal_ == Refusal::Precision ? s.err.msg_parm.i[0] : 8;
+        if (refusal_ == Refusal::SideTooLong) {
+            width_ = std::int32_t(std::min<JDIMENSION>(info.image_width, 0x7FFFFFFF));
+            height_ = std::int32_t(std::min<JDIMENSION>(info.image_height, 0x7FFFFFFF));
+        }
         return false;
     }
     jpeg_create_decompress(&info);
@@ -192,6 +197,20 @@ bool JpegDecoder::ReadHeader(const std::uint8_t* data, std::size_t size) {
     jpeg_calc_output_dimensions(&info);
     width_ = static_cast<std::int32_t>(info.output_width);
     height_ = static_cast<std::int32_t>(info.output_height);
+    // As libjpeg sizes its buffers: whole coefficient arrays, in MCUs, where
+    // the scans come apart; otherwise a few rows of the widest MCU, each
+    // component's samples up to three rows of blocks, and the colour
+    // conversion's rows.
+    const bool wholeImage = info.progressive_mode || info.comps_in_scan < info.num_components;
+    decoderMemory_ = std::uint64_t(width_) * 64;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        const auto round = [](std::uint64_t v, std::uint64_t to) { return (v + to - 1) / to * to; };
+        const std::uint64_t across = round(comp.width_in_blocks, std::uint64_t(comp.h_samp_factor));
+        const std::uint64_t down = round(comp.height_in_blocks, std::uint64_t(comp.v_samp_factor));
+        decoderMemory_ += wholeImage ? across * down * sizeof(JBLOCK)
+                                     : across * sizeof(JBLOCK) * std::uint64_t(comp.v_samp_factor) * 3;
+    }
     // Qt joins every APP1 segment's data and reads the orientation from the start.
     std::vector<std::uint8_t> app1;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)

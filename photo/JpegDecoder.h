@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-// Largest photo any path decodes: 512 megapixels, 2 GiB as 32-bit pixels.
-// Checked from the header before the picture's memory is taken.
-inline constexpr std::int64_t MaxPhotoPixels = std::int64_t(512) << 20;
+#include "PhotoLimits.h"
+
 // The longest side libjpeg decodes.
 inline constexpr std::int32_t MaxJpegSide = 65500;
 
@@ -30,13 +29,19 @@ public:
     // that Qt's reader shows.
     bool ReadHeader(const std::uint8_t* data, std::size_t size);
     // Why a header was refused, where the reason is not damage: a sample
-    // precision other than 8 bits, or a side longer than libjpeg takes.
-    enum class Refusal { None, Precision, TooWide };
+    // precision other than 8 bits, or a side longer than libjpeg takes
+    // (Width() and Height() then say which).
+    enum class Refusal { None, Precision, SideTooLong };
     Refusal HeaderRefusal() const { return refusal_; }
     int Precision() const { return precision_; }
     // The picture as stored, before its EXIF orientation.
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
+    // The memory libjpeg takes to decode the picture, beyond the rows it is
+    // given: a progressive or multi-scan picture keeps every component's
+    // coefficients (128 bytes a block) until its last scan; a sequential
+    // one only a few rows of blocks.
+    std::uint64_t DecoderMemory() const { return decoderMemory_; }
     // The EXIF orientation (1 to 8) that Qt's reader would apply, read as it
     // reads it; 1 without one.
     int Orientation() const { return orientation_; }
@@ -74,6 +79,7 @@ private:
     Refusal refusal_ = Refusal::None;
     Stop stop_ = Stop::Error;
     int precision_ = 8;
+    std::uint64_t decoderMemory_ = 0;
     std::string error_;
 };
 

@@ -15,19 +15,33 @@ namespace {
 bool DecodeJpeg(const QString& path, const QByteArray& bytes, Photo& photo) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     JpegDecoder decoder;
+    const bool complete = JpegLooksComplete(data, std::size_t(bytes.size()));
     if (!decoder.ReadHeader(data, std::size_t(bytes.size()))) {
         // Not damage, and Qt's reader would call it that.
         if (decoder.HeaderRefusal() == JpegDecoder::Refusal::Precision)
             FailToLoad(path, QStringLiteral("%1-bit JPEG is not supported; only 8-bit JPEG is.").arg(decoder.Precision()));
-        if (decoder.HeaderRefusal() == JpegDecoder::Refusal::TooWide)
-            FailToLoad(path, QStringLiteral("the picture is too wide for the JPEG decoder (at most %1 pixels a side).")
-                           .arg(MaxJpegSide));
+        if (decoder.HeaderRefusal() == JpegDecoder::Refusal::SideTooLong) {
+            const bool wide = decoder.Width() > MaxJpegSide, tall = decoder.Height() > MaxJpegSide;
+            FailToLoad(path, QStringLiteral("the picture is too %1 for the JPEG decoder (%2 x %3 pixels; at most %4 "
+                                            "pixels a side).")
+                                 .arg(wide && tall ? QStringLiteral("large") : tall ? QStringLiteral("tall")
+                                                                                    : QStringLiteral("wide"))
+                                 .arg(decoder.Width())
+                                 .arg(decoder.Height())
+                                 .arg(MaxJpegSide));
+        }
+        // A header that ends early is a cut, not a damage for Qt's reader to name.
+        if (!complete)
+            FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
         return false;
     }
     const std::int32_t w = decoder.Width(), h = decoder.Height();
     CheckPhotoSize(path, w, h);
-    if (!JpegLooksComplete(data, std::size_t(bytes.size())))
+    if (!complete)
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // libjpeg's own, the photo, and the strip of rows a turned one passes through.
+    const std::uint64_t turning = decoder.Orientation() == 1 ? 0 : std::uint64_t(w) * 16 * sizeof(Argb);
+    CheckDecodeMemory(path, w, h, 8, decoder.DecoderMemory() + PictureBytes(w, h) + turning);
     // A CMYK picture with its profile is converted into sRGB row by row.
     const std::vector<std::uint8_t>& icc = decoder.IccProfile();
     const QByteArray iccBytes(reinterpret_cast<const char*>(icc.data()), qsizetype(icc.size()));

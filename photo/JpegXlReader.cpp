@@ -5,22 +5,52 @@
 #include <memory>
 #include <vector>
 
+#include <QRegularExpression>
+
 #include "HugePageImage.h"
+#include "IsoBoxes.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 
 namespace {
 
+// libjxl says why it failed only on the standard error, as
+// "./lib/jxl/decode.cc:2143: JXL_FAILURE: missing input": the words alone.
+QString WhyItFailed() {
+    QString why = LibraryMessages::First();
+    why.remove(QRegularExpression(QStringLiteral("^\\S+:\\d+: (JXL_FAILURE: )?")));
+    return why;
+}
+
 [[noreturn]] void Damaged(const QString& path, const char* what) {
-    FailToLoad(path, QStringLiteral("the JPEG XL data is %1.").arg(QLatin1String(what)));
+    const QString why = WhyItFailed();
+    FailToLoad(path, QStringLiteral("the JPEG XL data is %1%2.")
+                         .arg(QLatin1String(what), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+}
+
+// The memory decoding takes, grounded in measurement: libjxl's own planes
+// of the frame (floats for deeper samples, about a byte a sample
+// otherwise), the samples it gives, and the photo.
+std::uint64_t DecodeMemory(const JxlBasicInfo& info, const JxlPixelFormat& format) {
+    const bool deep = info.bits_per_sample > 8;
+    const double pixels = double(info.xsize) * double(info.ysize);
+    const double planes = double(info.num_color_channels + (info.alpha_bits > 0 ? 1 : 0)) * (deep ? 4 : 1);
+    const double given = double(format.num_channels) * (deep ? 2 : 1);
+    return std::uint64_t((planes + given) * pixels) + PictureBytes(info.xsize, info.ysize);
 }
 
 }  // namespace
 
 Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
+    // In its container, a box that runs past the end.
+    if (bytes.startsWith(QByteArray("\0\0\0\x0CJXL ", 8)) && !IsoBoxesComplete(bytes))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(JxlDecoderCreate(nullptr), JxlDecoderDestroy);
     if (!decoder)
         throw std::bad_alloc();
     JxlDecoder* d = decoder.get();
+    // libjxl tells of damage on the standard error, and has no hook for it.
+    LibraryMessages::TakeStandardError();
     auto damaged = [&path](const char* what) { Damaged(path, what); };
     if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
@@ -30,7 +60,8 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
         JxlDecoderSetInput(d, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())) !=
             JXL_DEC_SUCCESS)
         damaged("not accepted by the decoder");
-    JxlDecoderCloseInput(d);
+    // The input is left open: a file that ends early then asks for more,
+    // where closed it would fail as damaged.
 
     Photo photo;
     photo.info.format = QStringLiteral("JPEG XL");
@@ -53,6 +84,7 @@ Photo ReadJpegXl(const QString& path, const QByteArray& bytes) {
             // Greys come as grey and alpha; deeper samples as 16 bits, rounded below.
             format.num_channels = info.num_color_channels == 1 ? 2 : 4;
             format.data_type = info.bits_per_sample > 8 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
+            CheckDecodeMemory(path, info.xsize, info.ysize, int(info.bits_per_sample), DecodeMemory(info, format));
             break;
         case JXL_DEC_COLOR_ENCODING: {
             std::size_t size = 0;

@@ -9,6 +9,7 @@
 
 #include "ColourProfile.h"
 #include "JpegDecoder.h"
+#include "PhotoLimits.h"
 #include "ImageView.h"
 #include "PixelView.h"
 
@@ -27,13 +28,6 @@ struct Photo {
     PhotoInfo info;
 };
 
-// The most a photo file is read: a picture of MaxPhotoPixels stored
-// uncompressed at 16 bits a sample with alpha, 8 bytes a pixel (4 GiB), the
-// widest any reader takes (Qt's are given that much memory: a float TIFF
-// that fits it is no larger), and 64 MiB for its metadata; compressed
-// formats take less.
-inline constexpr std::size_t MaxPhotoFileBytes = std::size_t(MaxPhotoPixels) * 8 + (std::size_t(64) << 20);
-
 // False when a JPEG stream ends before its end-of-image marker. Data that is
 // not a JPEG, or whose structure is unusual, is left to the decoder (true).
 bool JpegLooksComplete(const QByteArray& data);
@@ -42,4 +36,10 @@ bool JpegLooksComplete(const QByteArray& data);
 // data blocks walked to their terminator.
 bool BmpLooksComplete(const QByteArray& data);
 bool GifLooksComplete(const QByteArray& data);
+// The same for PNG, by its chunks walked to IEND; for WebP, by its RIFF
+// size and chunks; for TIFF, by its first directory, the values it points
+// to, and (classic or BigTIFF) nothing past the end.
+bool PngLooksComplete(const QByteArray& data);
+bool WebpLooksComplete(const QByteArray& data);
+bool TiffLooksComplete(const QByteArray& data);
 

@@ -10,6 +10,7 @@
 #include "FileWriter.h"
 #include "Files.h"
 #include "HugePageImage.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 
 namespace {
@@ -43,6 +44,8 @@ Photo DecodeBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 Photo DecodePhotoData(const QString& path, const QByteArray& bytes) {
+    // What the libraries say goes into the one message, if any, not to the terminal.
+    const LibraryMessages messages;
     try {
         return DecodeBytes(path, bytes);
     } catch (const std::bad_alloc&) {

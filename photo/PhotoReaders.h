@@ -16,9 +16,19 @@ enum class PhotoFamily { Jpeg, Heif, Avif, JpegXl, Raw, Tiff, Other };
 PhotoFamily FamilyOf(const QByteArray& bytes, const QString& path);
 
 [[noreturn]] void FailToLoad(const QString& path, const QString& reason);
+// A library's message on one line, as a reason in the program's own.
+QString LibraryText(const char* text);
 
 // Refuses a picture of more than MaxPhotoPixels, before its memory is taken.
 void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height);
+// Refuses a picture whose decoding would take more than DecodeMemoryBudget():
+// bytes is its reader's estimate, from the header, of its library's buffers
+// and the photo kept at once, for width x height pixels of bits a sample.
+void CheckDecodeMemory(const QString& path, std::int64_t width, std::int64_t height, int bits, std::uint64_t bytes);
+// The photo's own pixels, 4 bytes each.
+constexpr std::uint64_t PictureBytes(std::int64_t width, std::int64_t height) {
+    return std::uint64_t(width) * std::uint64_t(height) * 4;
+}
 
 // Puts row y (width pixels) of a picture stored width x height where an EXIF
 // orientation puts it in the upright picture at bits.

@@ -13,6 +13,7 @@
 
 #include "HugePageImage.h"
 #include "JpegCount.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 #include "Threads.h"
 
@@ -62,6 +63,30 @@ QImage ToEightBits(QImage wide) {
     return out;
 }
 
+// The memory Qt's reader takes for a picture in the format its header
+// names, grounded in measurement: the picture in that format (filled in the
+// photo's own memory where it is of 32-bit pixels, a 32-bit one where the
+// reader names none), on the way to 8 bits by way of 16-bit RGBA for deeper
+// samples and into the photo; libwebp's own; libjpeg's coefficients of a
+// progressive picture, three components at most.
+std::uint64_t ReadMemory(const QByteArray& format, QImage::Format native, const QByteArray& bytes, qint64 pixels) {
+    // Qt's GIF reader draws each frame on a 32-bit picture and keeps one.
+    if (format == "gif")
+        return std::uint64_t(8.5 * double(pixels));
+    const qint64 depth = native == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(native).bitsPerPixel();
+    double perPixel = double(depth) / 8;
+    if (IsSixteenBit(native))
+        perPixel += 4 + (native == QImage::Format_RGBA64 || native == QImage::Format_RGBX64 ? 0 : 8);
+    else if (depth != 32)
+        perPixel += 4;  // converted into the photo; a 32-bit picture is converted where it is
+    // libwebp's rows and alpha plane, and its own picture of a lossless file.
+    if (format == "webp")
+        perPixel += bytes.indexOf("VP8L") >= 0 && bytes.indexOf("VP8L") < 64 ? 5 : 0.25;
+    if (format == "jpeg" || format == "jpg")
+        perPixel += 6;
+    return std::uint64_t(perPixel * double(pixels));
+}
+
 }  // namespace
 
 bool QtCanRead(const QByteArray& head, const QString& path) {
@@ -79,8 +104,10 @@ bool QtCanRead(const QByteArray& head, const QString& path) {
 }
 
 Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
-    // Our own limit is the one that counts; Qt's would refuse at 256 MB.
-    QImageReader::setAllocationLimit(int(MaxPhotoFileBytes >> 20));
+    // Our own budget is the one that counts; Qt's would refuse at 256 MB.
+    QImageReader::setAllocationLimit(int(DecodeMemoryBudget() >> 20));
+    // libpng's errors go to the standard error past Qt's reader.
+    LibraryMessages::TakeStandardError();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -96,12 +123,17 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     }
     reader.setAutoTransform(true);
 
+    // The format before the size: a reader that fails on a header forgets it.
+    // The size before the data's end: a header claiming too much is that,
+    // whatever follows it.
+    const QByteArray format = reader.format();
     const QSize header = reader.size();
     if (header.isValid())
         CheckPhotoSize(path, header.width(), header.height());
-    const QByteArray format = reader.format();
     if (((format == "jpeg" || format == "jpg") && !JpegLooksComplete(bytes)) ||
-        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)))
+        (format == "bmp" && !BmpLooksComplete(bytes)) || (format == "gif" && !GifLooksComplete(bytes)) ||
+        (format == "png" && !PngLooksComplete(bytes)) || (format == "webp" && !WebpLooksComplete(bytes)) ||
+        (format == "tiff" && !TiffLooksComplete(bytes)))
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
 
     Photo photo;
@@ -110,6 +142,11 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
     // asked only of a header that names a size, and the bit depth taken
     // from the picture read.
     const QImage::Format native = header.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    if (header.isValid()) {
+        const int bits = native == QImage::Format_Invalid ? 8 : IsSixteenBit(native) ? 16 : 8;
+        CheckDecodeMemory(path, header.width(), header.height(), bits,
+                          ReadMemory(format, native, bytes, qint64(header.width()) * header.height()));
+    }
     // Qt's readers fill a picture of their size and format that is given
     // them; given in huge pages, it is filled without a page fault a page,
     // and its 32-bit words are ARGB already (RGB32's alpha is 0xFF).
@@ -131,7 +168,9 @@ Photo ReadWithQt(const QString& path, const QByteArray& bytes) {
             FailToLoad(path, QStringLiteral("there is not enough memory to hold the picture (%1 x %2 pixels).")
                                  .arg(header.width())
                                  .arg(header.height()));
-        const QString why = reader.errorString();
+        // What the library said names the damage better than Qt's reader does.
+        const QString said = LibraryMessages::First();
+        const QString why = said.isEmpty() ? reader.errorString() : said;
         FailToLoad(path, QStringLiteral("the picture data is damaged") +
                              (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) + QLatin1Char('.'));
     }

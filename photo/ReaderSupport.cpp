@@ -24,7 +24,8 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
         return PhotoFamily::Jpeg;
     if (b.startsWith("\xFF\x0A") || b.startsWith(QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12)))
         return PhotoFamily::JpegXl;
-    if (b.size() >= 16 && b.mid(4, 4) == "ftyp") {
+    // The box's type and major brand are enough: a file cut in its ftyp box is still known.
+    if (b.size() >= 12 && b.mid(4, 4) == "ftyp") {
         // The major brand and the compatible ones, within the ftyp box.
         const qsizetype box = std::min<qsizetype>(
             b.size(), qsizetype(std::uint8_t(b[0])) << 24 | qsizetype(std::uint8_t(b[1])) << 16 |
@@ -57,6 +58,13 @@ PhotoFamily FamilyOf(const QByteArray& b, const QString& path) {
 
 [[noreturn]] void FailToLoad(const QString& path, const QString& reason) { Fail(path, reason); }
 
+QString LibraryText(const char* text) {
+    QString line = QString::fromUtf8(text ? text : "").simplified();
+    while (line.endsWith(QLatin1Char('.')))
+        line.chop(1);
+    return line;
+}
+
 // Where the pixel at column x of the decoded row y goes, for an EXIF
 // orientation: the turn or mirror that Qt's reader applies.
 void PlaceRow(const Argb* row, std::int32_t y, std::int32_t width, std::int32_t height, int orientation,
@@ -88,6 +96,19 @@ void CheckPhotoSize(const QString& path, std::int64_t width, std::int64_t height
                        .arg(width)
                        .arg(height)
                        .arg(MaxPhotoPixels >> 20));
+}
+
+void CheckDecodeMemory(const QString& path, std::int64_t width, std::int64_t height, int bits, std::uint64_t bytes) {
+    const std::uint64_t budget = DecodeMemoryBudget();
+    if (bytes <= budget)
+        return;
+    auto gib = [](std::uint64_t b) { return QString::number(double(b) / double(std::uint64_t(1) << 30), 'f', 1); };
+    Fail(path, QStringLiteral("the picture is too large to decode (%1 x %2 pixels at %3 bits would take %4 GiB of "
+                              "memory; at most %5 GiB is given to a picture).")
+                   .arg(width)
+                   .arg(height)
+                   .arg(bits)
+                   .arg(gib(bytes), gib(budget)));
 }
 
 std::shared_ptr<const ColourProfile> ProfileOf(const QByteArray& icc) {

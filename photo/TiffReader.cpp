@@ -154,9 +154,28 @@ void ToArgb(const Layout& l, const std::uint8_t* band, Argb* row) {
     }
 }
 
+// The memory reading takes beyond the photo: the strip or tile libtiff
+// decodes into, and a band of rows of its samples, as read here; Qt's reader
+// reads the kinds it takes into a picture of 4 to 16 bytes a pixel (16-bit
+// samples in 8 bytes, floats in 16), and they are brought to 8 bits.
+std::uint64_t ReadingMemory(TIFF* tif, const Layout* ours, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t piece = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (ours) {
+        const std::uint32_t rows = std::max<std::uint32_t>(
+            1, TIFFIsTiled(tif) ? Field<std::uint32_t>(tif, TIFFTAG_TILELENGTH, height)
+                                : Field<std::uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height));
+        return piece + std::uint64_t(width) * std::uint64_t(ours->samples) * std::uint64_t(ours->bits / 8) *
+                           std::min(rows, height);
+    }
+    const int bits = Field<std::uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    return piece + std::uint64_t(width) * height * (bits > 16 ? 16 : bits > 8 ? 8 : 4);
+}
+
 }  // namespace
 
 Photo ReadTiff(const QString& path, const QByteArray& bytes) {
+    if (!TiffLooksComplete(bytes))
+        FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     Memory memory{bytes};
     const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                                TIFFOpenOptionsFree);
@@ -175,17 +194,24 @@ Photo ReadTiff(const QString& path, const QByteArray& bytes) {
         TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc
             ? ProfileOf(QByteArray(static_cast<const char*>(icc), qsizetype(iccSize)))
             : ColourProfile::Untagged();
+    std::uint32_t width = 0, height = 0;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1)
+        CheckPhotoSize(path, width, height);
+    // A strip or tile that runs past the end of the file: the file was cut.
+    for (std::uint32_t i = 0, n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif); i < n; ++i)
+        if (TIFFGetStrileOffset(tif, i) + TIFFGetStrileByteCount(tif, i) > std::uint64_t(bytes.size()))
+            FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
     Layout l;
-    if (!LayoutOf(tif, l)) {
+    const bool ours = LayoutOf(tif, l);
+    if (width > 0 && height > 0)
+        CheckDecodeMemory(path, width, height, Field<std::uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1),
+                          ReadingMemory(tif, ours ? &l : nullptr, width, height) + PictureBytes(width, height));
+    if (!ours) {
         Photo photo = ReadWithQt(path, bytes);
         photo.info.profile = profile;
         return photo;
     }
     CheckPhotoSize(path, l.width, l.height);
-    // A strip or tile that runs past the end of the file: the file was cut.
-    for (std::uint32_t i = 0, n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif); i < n; ++i)
-        if (TIFFGetStrileOffset(tif, i) + TIFFGetStrileByteCount(tif, i) > std::uint64_t(bytes.size()))
-            FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
 
     Photo photo;
     photo.info.format = QStringLiteral("TIFF");

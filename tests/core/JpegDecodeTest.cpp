@@ -112,9 +112,10 @@ TEST(JpegDecode, CountingWhileDecodingGivesTheSameGrid) {
     EXPECT_FALSE(error.empty());
 }
 
-// A truncated JPEG is refused as before; the 512-megapixel limit is read
-// from the header, before any memory is taken for the picture; a JPEG that
-// libjpeg cannot take for another reason than damage says which.
+// A truncated JPEG is refused as before, cut in its header too; the
+// 512-megapixel limit is read from the header, before any memory is taken
+// for the picture; a JPEG that libjpeg cannot take for another reason than
+// damage says which, and which side is too long.
 TEST(JpegDecode, RefusedWithTheirReasons) {
     const QByteArray jpeg = jpegfiles::Encode(jpegfiles::PhotoLike(200, 100), Encoding{});
     const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
@@ -136,7 +137,10 @@ TEST(JpegDecode, RefusedWithTheirReasons) {
         {"without its end", jpeg.left(jpeg.size() - 2), "truncated"},
         {"3,600 megapixels", withFrame(8, 60000, 60000), "too large"},
         {"12-bit", withFrame(12, 100, 200), "12-bit JPEG is not supported"},
-        {"65,535 wide", withFrame(8, 100, 65535), "too wide"},
+        {"65,535 wide", withFrame(8, 100, 65535), "too wide for the JPEG decoder (65535 x 100 pixels;"},
+        {"65,535 tall", withFrame(8, 65535, 1), "too tall for the JPEG decoder (1 x 65535 pixels;"},
+        {"65,535 both ways", withFrame(8, 65535, 65535), "too large for the JPEG decoder (65535 x 65535 pixels;"},
+        {"cut in its header", jpeg.left(sof + 6), "truncated"},
     };
     for (const auto& c : cases) {
         try {

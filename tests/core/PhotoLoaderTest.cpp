@@ -112,11 +112,11 @@ TEST_F(PhotoLoaderTest, BadFilesGiveAnErrorNamingTheFile) {
         {"zero bytes.jpg", QByteArray(), "empty"},
         {"text.jpg", QByteArray("This is not a photo.\n"), "not a picture"},
         {"truncated.jpg", jpeg.left(jpeg.size() / 2), "truncated"},
-        {"truncated header.jpg", jpeg.left(20), ""},
-        {"broken crc.png", WithBrokenIdatCrc(png), ""},
-        {"truncated.png", png.left(png.size() / 2), ""},
+        {"truncated header.jpg", jpeg.left(20), "truncated"},
+        {"broken crc.png", WithBrokenIdatCrc(png), "damaged (libpng error: IDAT: CRC error)"},
+        {"truncated.png", png.left(png.size() / 2), "truncated"},
         {"huge.png", HugePngHeader(60000, 60000), "too large"},
-        {"huge.bmp", HugeBmpHeader(60000, 60000), ""},
+        {"huge.bmp", HugeBmpHeader(60000, 60000), "truncated"},
     };
     for (const Case& c : cases) {
         const QString path = Put(QString::fromUtf8(c.name), c.bytes);
