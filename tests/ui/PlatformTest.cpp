@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -152,6 +154,31 @@ private slots:
         QTimer::singleShot(300, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
         QVERIFY(!dialogs.ChooseGrey(nullptr, level));
         QCOMPARE(level, 37);
+    }
+
+    // A name far wider than the screen loses its middle in the box, which
+    // stays on the screen; the whole text is a click away.
+    void aLongNameFitsTheBox() {
+        QtDialogs dialogs;
+        const QString name = QStringLiteral("/photos/") + QString(100000, QLatin1Char('a')) + QStringLiteral("/end.jpg");
+        const QString text = QStringLiteral("Cannot load \"%1\": the file is truncated.").arg(name);
+        QString shown, details;
+        QRect box;
+        QTimer::singleShot(300, [&] {
+            if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = message->text();
+                details = message->detailedText();
+                box = message->frameGeometry();
+                message->accept();
+            }
+        });
+        dialogs.ShowError(nullptr, text);
+        QVERIFY2(shown.startsWith(QStringLiteral("Cannot load \"/photos/aaa")) && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith(QStringLiteral("/end.jpg\": the file is truncated.")),
+                 qPrintable(shown.left(200)));
+        QCOMPARE(details, text);
+        QVERIFY2(box.width() <= QGuiApplication::primaryScreen()->availableGeometry().width(),
+                 qPrintable(QString::number(box.width())));
     }
 
     void guardShowsWhatAHandlerThrows() {

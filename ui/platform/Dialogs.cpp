@@ -9,19 +9,65 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 
 #include "FolderImages.h"
 #include "Shell.h"
 
+namespace {
+
+// The text with every line narrow enough for a box on the screen: what is
+// too long (a quoted name first, else the longest word) loses its middle.
+QString FitForBox(const QString& text, const QWidget* parent) {
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 5 : 1000;
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        for (int round = 0; round < 8 && metrics.horizontalAdvance(line) > limit; ++round) {
+            static const QRegularExpression parts(QStringLiteral("\"[^\"]+\"|\\S+"));
+            QRegularExpressionMatch longest;
+            for (auto it = parts.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (!longest.hasMatch() || m.capturedLength() > longest.capturedLength())
+                    longest = m;
+            }
+            if (!longest.hasMatch())
+                break;
+            const int excess = metrics.horizontalAdvance(line) - limit;
+            const int room = std::max(metrics.horizontalAdvance(QStringLiteral("m")) * 12,
+                                      metrics.horizontalAdvance(longest.captured()) - excess);
+            line.replace(longest.capturedStart(), longest.capturedLength(),
+                         metrics.elidedText(longest.captured(), Qt::ElideMiddle, room));
+        }
+    return lines.join(QLatin1Char('\n'));
+}
+
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, QStringLiteral("Kelvaro"), FitForBox(text, parent), buttons, parent);
+    box.setDefaultButton(defaultButton);
+    // What had to be shortened is there whole, a click away.
+    if (box.text() != text)
+        box.setDetailedText(text);
+    return box.exec();
+}
+
+}  // namespace
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Ok);
+    ShowBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::ShowError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Ok);
+    ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 // Every file is offered at first, as ever; the photo filters are a choice away.
@@ -72,8 +118,8 @@ bool QtDialogs::SaveFile(QWidget* parent, const QString& title, const QStringLis
 }
 
 bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QStringLiteral("Kelvaro"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return ShowBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 // A grey is all the background takes: a slider and a number from 0 to 255,

@@ -2,13 +2,33 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVariant>
 #include <QScreen>
 #include <QWidget>
 
-void KeepOnScreen(QWidget* window) {
-    const QRect frame = window->frameGeometry();
+namespace {
+
+bool Framed(const QWidget* window) { return window->frameGeometry() != window->geometry(); }
+
+// The frame around window: its own once it has one, else that of another
+// window the window manager has framed, else none.
+QRect FrameOf(const QWidget* window) {
+    if (Framed(window) || !window->isWindow())
+        return window->frameGeometry();
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && Framed(other)) {
+            const QRect g = other->geometry(), f = other->frameGeometry();
+            return window->geometry().adjusted(f.left() - g.left(), f.top() - g.top(), f.right() - g.right(),
+                                               f.bottom() - g.bottom());
+        }
+    return window->frameGeometry();
+}
+
+void FitInside(QWidget* window) {
+    const QRect frame = FrameOf(window);
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = window->screen();
@@ -21,7 +41,29 @@ void KeepOnScreen(QWidget* window) {
     y = std::max(y, area.y());
     // A window's pos() is that of its frame.
     if (x != frame.x() || y != frame.y())
-        window->move(x, y);
+        window->move(window->pos() + QPoint(x - frame.x(), y - frame.y()));
+}
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+    FitInside(window);
+    if (Framed(window))
+        return;
+    // The window manager frames a window shown a moment later: looked at
+    // again then, once, by its own frame.
+    auto* watch = new QTimer(window);
+    watch->setInterval(50);
+    QObject::connect(watch, &QTimer::timeout, window, [window, watch, tries = 0]() mutable {
+        const bool framed = window->isVisible() && Framed(window);
+        if (framed)
+            FitInside(window);
+        if (framed || ++tries >= 60) {
+            watch->stop();
+            watch->deleteLater();
+        }
+    });
+    watch->start();
 }
 
 namespace {
@@ -84,6 +126,8 @@ void ShowToolWindow(QWidget* tool, QWidget* main, const QList<QWidget*>& others,
     }
     tool->setWindowState(tool->windowState() & ~Qt::WindowMinimized);
     tool->show();
+    // Its size once laid out, and its frame once framed, may not be those guessed.
+    KeepOnScreen(tool);
     tool->raise();
     tool->activateWindow();
 }

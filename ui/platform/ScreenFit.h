@@ -8,7 +8,10 @@ class QWidget;
 
 // Moves a window that would stick out of the available area of its screen
 // (or of the screen under most of it) back inside, keeping its size; one
-// larger than that area keeps its top left corner in view.
+// larger than that area keeps its top left corner in view. Its frame
+// counts: before the window manager has framed it, as large as another
+// framed window's, and once it is framed (shortly after it is first
+// shown) the window is kept inside again by its own.
 void KeepOnScreen(QWidget* window);
 
 // Where a window of frame size goes beside the main window (anchor): the
