@@ -19,9 +19,16 @@ int main() {
         });
         cases += "--help\" ;;\n";
     }
-    for (const CliOption& o : CliOptions)
-        if (!o.Flag())
-            valued += (valued.empty() ? "" : "|") + std::string(o.name) + (o.alias.empty() ? "" : "|" + std::string(o.alias));
+    for (const CliOption& o : CliOptions) {
+        if (o.Flag())
+            continue;
+        for (const std::string_view name : {o.name, o.alias})
+            if (!name.empty()) {
+                if (!valued.empty())
+                    valued += '|';
+                valued += name;
+            }
+    }
     std::string spaces, targets;
     for (const ColorSpace s : AllColorSpaces)
         spaces += std::string(spaces.empty() ? "" : " ") + InfoOf(s).id;
