@@ -241,18 +241,32 @@ inline constexpr std::string_view CliHelpEnd =
     "could not be written, 2 bad arguments (a region outside the photo, or a\n"
     "target that is no RGB or CMYK profile, too).\n";
 
+// Where the name is in its table, or the table's size. The checks at compile
+// time go by these: GCC cannot compare a table's address with null there
+// when null checks are kept (as -fsanitize=undefined keeps them).
+inline constexpr std::size_t CliOptionIndex(std::string_view name) {
+    std::size_t i = 0;
+    while (i < std::size(CliOptions) && CliOptions[i].name != name &&
+           (CliOptions[i].alias.empty() || CliOptions[i].alias != name))
+        ++i;
+    return i;
+}
+
+inline constexpr std::size_t CliCommandIndex(std::string_view name) {
+    std::size_t i = 0;
+    while (i < std::size(CliCommands) && CliCommands[i].name != name)
+        ++i;
+    return i;
+}
+
 inline constexpr const CliOption* FindCliOption(std::string_view name) {
-    for (const CliOption& option : CliOptions)
-        if (option.name == name || (!option.alias.empty() && option.alias == name))
-            return &option;
-    return nullptr;
+    const std::size_t i = CliOptionIndex(name);
+    return i < std::size(CliOptions) ? &CliOptions[i] : nullptr;
 }
 
 inline constexpr const CliCommand* FindCliCommand(std::string_view name) {
-    for (const CliCommand& command : CliCommands)
-        if (command.name == name)
-            return &command;
-    return nullptr;
+    const std::size_t i = CliCommandIndex(name);
+    return i < std::size(CliCommands) ? &CliCommands[i] : nullptr;
 }
 
 // Calls f with the name of each option the command takes.
@@ -273,10 +287,10 @@ constexpr void ForEachCliOption(const CliCommand& command, F f) {
 }
 
 inline constexpr bool CliCommandTakes(std::string_view command, std::string_view option) {
-    const CliCommand* c = FindCliCommand(command);
+    const std::size_t c = CliCommandIndex(command);
     bool takes = false;
-    if (c)
-        ForEachCliOptionName(*c, [&](std::string_view name) { takes = takes || name == option; });
+    if (c < std::size(CliCommands))
+        ForEachCliOptionName(CliCommands[c], [&](std::string_view name) { takes = takes || name == option; });
     return takes;
 }
 
@@ -284,7 +298,8 @@ inline constexpr bool CliCommandTakes(std::string_view command, std::string_view
 inline constexpr bool CliOptionsAreKnown() {
     bool known = true;
     for (const CliCommand& command : CliCommands)
-        ForEachCliOptionName(command, [&](std::string_view name) { known = known && FindCliOption(name); });
+        ForEachCliOptionName(command,
+                             [&](std::string_view name) { known = known && CliOptionIndex(name) < std::size(CliOptions); });
     return known;
 }
 static_assert(CliOptionsAreKnown());

@@ -67,9 +67,12 @@ std::vector<Choices> AllChoices() {
 
 }  // namespace
 
-static_assert(FindCliOption("--space") && FindCliOption("--kind") && FindCliOption("--target") &&
-              FindCliOption("--outside") && FindCliOption("--gamut") && FindCliOption("--compare") &&
-              FindCliOption("-o"));
+static_assert([] {
+    for (const std::string_view name : {"--space", "--kind", "--target", "--outside", "--gamut", "--compare", "-o"})
+        if (CliOptionIndex(name) == std::size(CliOptions))
+            return false;
+    return true;
+}());
 
 int main() {
     std::vector<std::string> commands, cases, rest;

@@ -136,16 +136,18 @@ bool ReadBand(TIFF* tif, const Layout& l, std::uint32_t y0, std::uint32_t y1, st
 void ToArgb(const Layout& l, const std::uint8_t* band, Argb* row) {
     const std::uint32_t max = l.bits == 16 ? 65535 : 255;
     for (std::uint32_t x = 0; x < l.width; ++x) {
-        std::uint32_t v[4];
+        std::uint32_t v[4] = {0, 0, 0, max};  // opaque unless the file has alpha
         for (int c = 0; c < l.colours + int(l.alpha); ++c) {
             const std::size_t at = std::size_t(x) * std::size_t(l.samples) + std::size_t(c);
             v[c] = l.bits == 16 ? reinterpret_cast<const std::uint16_t*>(band)[at] : band[at];
         }
         if (l.inverted)
             v[0] = max - v[0];
-        v[3] = !l.alpha ? max : l.colours == 1 ? v[1] : v[3];
-        if (l.colours == 1)
+        if (l.colours == 1) {
+            if (l.alpha)
+                v[3] = v[1];
             v[1] = v[2] = v[0];
+        }
         const std::uint32_t a = v[3];
         if (l.premultiplied)
             for (int c = 0; c < 3; ++c)

@@ -15,6 +15,10 @@ packages=(
 if [[ "${1:-}" == --tests ]]; then
   packages+=(openbox bash-completion)
 fi
+# The sanitizer builds: clang and its runtimes beside GCC's (scripts/sanitize.sh).
+if [[ "${1:-}" == --sanitize ]]; then
+  packages+=(openbox clang libclang-rt-14-dev)
+fi
 # The package is made with CPack's dpkg tools and checked by Debian's validators.
 if [[ "${1:-}" == --package ]]; then
   packages+=(dpkg-dev file fakeroot lintian desktop-file-utils appstream)

@@ -79,7 +79,7 @@ TForm1::TForm1(ProgramContext& app) : app_(app) {
     for (const auto& [item, space] : spaceItems) {
         spaces->addAction(item);
         connect(item, &QAction::triggered, this,
-                [this, space] { RunGuarded(app_.dialogs, this, [this, space] { ChooseColourSpace(space); }); });
+                [this, space = space] { RunGuarded(app_.dialogs, this, [this, space] { ChooseColourSpace(space); }); });
     }
     // The swatch's own menu copies its colour, as File > Copy colour code does.
     Rectangle1->addAction(CopyColourItem);

@@ -213,9 +213,10 @@ void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& fa
         writer.Fail(why);
     };
     if (existed) {
-        ::fchmod(fd, old.st_mode & 07777);
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, -1, old.st_gid);
+        // Another user's file becomes ours, in its group where we are in it;
+        // where not, what its group could do is given to no other group.
+        const bool groupKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, -1, old.st_gid) == 0;
+        ::fchmod(fd, old.st_mode & (groupKept ? 07777 : 07777 & ~(S_IRWXG | S_ISGID)));
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

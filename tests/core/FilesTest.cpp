@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +34,9 @@ TEST(PathBytes, EveryByteStringRoundTrips) {
     for (const QByteArray& bytes : cases) {
         const QString path = PathFromBytes(bytes);
         EXPECT_EQ(PathBytes(path), bytes) << bytes.toHex().toStdString();
-        if (QByteArrayView(bytes).isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF"))
+        if (QByteArrayView(bytes).isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF")) {
             EXPECT_EQ(path, QString::fromUtf8(bytes));
+        }
     }
     EXPECT_EQ(PathFromBytes("caf\xE9"), QStringLiteral("caf") + QChar(0xDCE9));
     // A real character made of two surrogates is never read as escaped bytes.
@@ -69,8 +71,9 @@ TEST(ReadRegularFile, OnlyRegularFilesAreRead) {
         const bool read = ReadRegularFile(c.path, bytes, reason);
         EXPECT_EQ(read, *c.reason == 0) << c.path.toStdString();
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
-        if (read)
+        if (read) {
             EXPECT_EQ(bytes, QByteArray("bytes"));
+        }
     }
     ::unlink(PathBytes(latin1).constData());  // Qt could not name it to clean up
 }
@@ -248,6 +251,60 @@ TEST(ReplaceFile, ClearsOnlyDeadTemporariesOfItsOwnMaking) {
     QStringList there = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     there.sort();
     EXPECT_EQ(there, left);
+}
+
+// A file replaced keeps its owner, group and mode where the writer may give
+// them; one who may not keep the group gives the group's rights to no other
+// group (the writer's own would get them). The writers are children that
+// become another user, so this needs root.
+TEST(ReplaceFile, KeepsOwnerGroupAndModeAsFarAsItMay) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users and to become one";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(dir.filePath("cells.csv"));
+    const uid_t owner = 1234, nobody = 65534;
+    struct Case {
+        const char* name;
+        uid_t writer;
+        gid_t writerGroups[2];  // the first is the writer's own
+        mode_t before;
+        uid_t uidAfter;
+        gid_t gidAfter;
+        mode_t after;
+    } cases[] = {
+        {"root", 0, {0, 0}, 0642, owner, owner, 0642},
+        {"another user in the group", nobody, {nobody, owner}, 0460, nobody, owner, 0460},
+        {"another user outside the group", nobody, {nobody, nobody}, 0642, nobody, nobody, 0602},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Write(dir.filePath("cells.csv"), "old"));
+        ASSERT_EQ(::chown(path.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(2, c.writerGroups) != 0 || ::setgid(c.writerGroups[0]) != 0 || ::setuid(c.writer) != 0)
+                ::_exit(3);
+            try {
+                ReplaceFile(dir.filePath("cells.csv"), "new");
+            } catch (const KelvaroError&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
+        struct stat s {};
+        ASSERT_EQ(::stat(path.constData(), &s), 0);
+        EXPECT_EQ(s.st_uid, c.uidAfter) << c.name;
+        EXPECT_EQ(s.st_gid, c.gidAfter) << c.name;
+        EXPECT_EQ(s.st_mode & 07777, c.after) << c.name;
+        QFile f(dir.filePath("cells.csv"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "new") << c.name;
+        f.remove();
+    }
 }
 
 // What kelvaro-open makes of its arguments: the first photo, made absolute;

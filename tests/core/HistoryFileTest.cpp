@@ -165,7 +165,7 @@ TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
 TEST(HistoryFile, InPlaceRewritesTheFileItself) {
     QTemporaryDir dir;
     const QString path = dir.filePath("history.log");
-    ASSERT_TRUE(Write(path, "\xEF\xBB\xBFa long first entry\r\nb\r\n"));
+    ASSERT_TRUE(Write(path, "\xEF\xBB\xBF" "a long first entry\r\nb\r\n"));
     // A second name of the same file sees every rewrite.
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("hard.log")).constData()), 0);
     // Shorter, then longer: the old bytes never linger at the end.
@@ -205,10 +205,12 @@ TEST(HistoryFile, PlaceFollowsWhatCanBeWritten) {
     for (const Case& c : cases) {
         QFile::remove(own);
         QDir(data).removeRecursively();
-        if (c.ownExists)
+        if (c.ownExists) {
             ASSERT_TRUE(Write(own, "a\r\n"));
-        if (c.mineExists)
+        }
+        if (c.mineExists) {
             ASSERT_TRUE(QDir().mkpath(data) && Write(mine, "b\r\n"));
+        }
         const HistoryPlace place = ChooseHistoryPlace(app, data, [&](const QString& p) {
             return p == app ? c.folderWritable : p == own ? c.ownWritable : true;
         });
@@ -320,8 +322,9 @@ TEST(HistoryFile, ASaveAppliesItsChangeToWhatIsOnDisk) {
     };
     for (const Case& c : cases) {
         QFile::remove(path);
-        if (c.onDisk != "-")
+        if (c.onDisk != "-") {
             ASSERT_TRUE(Write(path, c.onDisk));
+        }
         const HistoryPlace place{path, path, HistoryWrite::Replace};
         const HistoryList saved = SaveHistoryChange(place, c.change, HistoryList(), IsRegularFile);
         EXPECT_EQ(Read(path), c.expected) << c.name;

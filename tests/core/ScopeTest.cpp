@@ -177,8 +177,9 @@ TEST(Scope, AProfilesColoursOnTheChromaticityDiagram) {
             const double x = (b.key[0] + 0.5) * 0.005, y = (b.key[1] + 0.5) * 0.005;
             // Within half a bin's diagonal of the triangle it belongs to, and beyond sRGB's when tagged.
             EXPECT_LT(outside(tagged ? p3 : srgb, x, y), 0.0036) << tagged << " " << x << " " << y;
-            if (tagged)
+            if (tagged) {
                 EXPECT_GT(outside(srgb, x, y), 0.01) << x << " " << y;
+            }
         }
     }
 }
