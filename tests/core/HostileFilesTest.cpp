@@ -204,9 +204,11 @@ TEST(HostileFiles, EveryFormatCutShortIsTruncated) {
             cuts.push_back(400 + (size - w.tail - 400) * k / 30);
         cuts.push_back(size - w.tail - 1);
         const QString truncated = QStringLiteral("Cannot load \"%1\": the file is truncated: its picture data ends early.").arg(name);
-        for (const qsizetype keep : cuts)
-            if (keep >= w.signature && keep < size - w.tail)
+        for (const qsizetype keep : cuts) {
+            if (keep >= w.signature && keep < size - w.tail) {
                 EXPECT_EQ(LoadError(name, w.bytes.left(keep)), truncated) << w.name << " cut at " << keep << " of " << size;
+            }
+        }
     }
 }
 
@@ -278,8 +280,9 @@ void ExpectOneLineOrNone(const QString& path, const char* words = nullptr) {
     const QString start = QStringLiteral("kelvaro-cli: Cannot load \"%1\": ").arg(path);
     EXPECT_TRUE(run.err.startsWith(start) && run.err.endsWith(".\n") && run.err.count('\n') == 1)
         << path.toStdString() << ":\n" << run.err.toStdString();
-    if (words)
+    if (words) {
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(words))) << run.err.toStdString();
+    }
 }
 
 }  // namespace
