@@ -113,7 +113,8 @@ bool IsoBoxesComplete(const QByteArray& bytes, bool needsMeta) {
     const IsoBox* meta = FindBox(top, "meta");
     if (!meta || meta->size < 4)
         return !needsMeta || meta;
-    const IsoBox* iloc = FindBox(BoxesIn(meta->data + 4, meta->size - 4), "iloc");  // after version and flags
+    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);  // after version and flags
+    const IsoBox* iloc = FindBox(inMeta, "iloc");
     return !iloc || ExtentsWithin(*iloc, std::uint64_t(size));
 }
 
