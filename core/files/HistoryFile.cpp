@@ -115,7 +115,7 @@ FileStamp StampOf(const QString& path) {
 
 namespace {
 
-// The Part's words for a save that fails.
+// The words every failed save of the history says.
 const QString CannotCreate = QStringLiteral("Cannot create file");
 
 [[noreturn]] void CannotCreateFile(const QString& path, int error) {

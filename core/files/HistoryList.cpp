@@ -100,6 +100,12 @@ void HistoryList::Clear() {
 QByteArray HistoryList::Encode() const {
     const QByteArray lineBreak = LineBreakOf(encoding_);
     QByteArray out = MarkOf(encoding_);
+    // A first entry that begins as a mark does would be read as one: UTF-8's
+    // own mark goes first then, and the entries read back as they are.
+    if (out.isEmpty() && !pieces_.empty())
+        for (const HistoryEncoding e : {HistoryEncoding::Utf8WithMark, HistoryEncoding::Utf16LE, HistoryEncoding::Utf16BE})
+            if (BytesAt(0).startsWith(MarkOf(e)))
+                out = MarkOf(HistoryEncoding::Utf8WithMark);
     qsizetype size = out.size();
     for (const Piece& p : pieces_)
         size += p.size + lineBreak.size();

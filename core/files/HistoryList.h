@@ -46,7 +46,8 @@ public:
     void RemoveWhere(const std::function<bool(qsizetype)>& drop);
     void Clear();
 
-    // The mark of the encoding, then every entry followed by CR LF.
+    // The mark of the encoding, then every entry followed by CR LF; without
+    // a mark of its own, UTF-8's where the first entry begins as a mark does.
     QByteArray Encode() const;
     // The same entries, by their bytes where the encodings agree, by their text otherwise.
     bool SameEntries(const HistoryList& other) const;

@@ -123,6 +123,12 @@ TEST(HistoryFile, BadBytesAreReadWithoutFailing) {
         }
     }
     EXPECT_EQ(DecodeHistory(QByteArray("\xC3\x28ok", 4)).Entries().first().right(2), "ok");
+    // A first entry that begins as a mark does keeps its bytes: UTF-8's mark
+    // goes before it (here after a line that held NUL and so was none).
+    const HistoryList marked = DecodeHistory(QByteArray("\xFE" "a\0\n\xFE\xFF", 6));
+    ASSERT_EQ(marked.Size(), 1);
+    EXPECT_EQ(EncodeHistory(marked), QByteArray("\xEF\xBB\xBF\xFE\xFF\r\n"));
+    EXPECT_EQ(DecodeHistory(EncodeHistory(marked)).Entries(), marked.Entries());
 }
 
 TEST(HistoryFile, FailuresNameTheFileAndKeepTheOldOne) {
@@ -429,7 +435,7 @@ TEST(HistoryFile, TheLockLeavesNoFileAndStillExcludes) {
 }
 
 // A history.log that may not be written is not replaced, whoever runs the
-// program: the save fails with the Part's words and the file keeps its bytes
+// program: the save fails with the words of a failed save and the file keeps its bytes
 // and its mode.
 TEST(HistoryFile, AWriteProtectedHistoryIsLeftAlone) {
     QTemporaryDir dir;
