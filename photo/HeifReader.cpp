@@ -3,8 +3,11 @@
 // orientation is a camera's record, not applied), with its profile.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <QSize>
 
 #include "HugePageImage.h"
 #include "IsoBoxes.h"
@@ -141,6 +144,24 @@ int AppliedOrientation(const QByteArray& bytes, heif_item_id item) {
     return 1;
 }
 
+// The canvas a derived item is drawn on, which libheif makes the picture's
+// size whatever the item's ispe says: a grid's (ISO/IEC 23008-12 6.6.2.3)
+// or an overlay's (6.6.2.2) output size; none for a coded picture.
+QSize CanvasOf(const QByteArray& bytes, heif_item_id item) {
+    const QByteArray type = ItemType(bytes, item);
+    if (type != "grid" && type != "iovl")
+        return QSize();
+    const QByteArray d = ItemData(bytes, item, 64);
+    // Version, flags (bit 0: 32-bit sizes), then a grid's rows and columns
+    // less one, or an overlay's four 16-bit fill values.
+    const qsizetype at = type == "grid" ? 4 : 2 + 8;
+    const int field = d.size() >= 2 && (std::uint8_t(d[1]) & 1) ? 4 : 2;
+    if (d.size() < at + 2 * field)
+        return QSize();
+    const std::uint32_t w = BigEndian(d.constData() + at, field), h = BigEndian(d.constData() + at + field, field);
+    return QSize(int(std::min<std::uint32_t>(w, 1u << 30)), int(std::min<std::uint32_t>(h, 1u << 30)));
+}
+
 }  // namespace
 
 Photo ReadHeif(const QString& path, const QByteArray& bytes) {
@@ -154,13 +175,16 @@ Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     heif_image_handle* primary = nullptr;
     Check(path, heif_context_get_primary_image_handle(context.get(), &primary));
     const Handle handle(primary);
-    const int width = heif_image_handle_get_width(primary), height = heif_image_handle_get_height(primary);
+    heif_item_id id = 0;
+    const bool identified = heif_context_get_primary_image_ID(context.get(), &id).code == heif_error_Ok;
+    // A grid or an overlay is decoded into its canvas, which may be larger.
+    const QSize canvas = identified ? CanvasOf(bytes, id) : QSize();
+    const int width = std::max(heif_image_handle_get_width(primary), canvas.width());
+    const int height = std::max(heif_image_handle_get_height(primary), canvas.height());
     CheckPhotoSize(path, width, height);
     const bool alpha = heif_image_handle_has_alpha_channel(primary);
     const int bits = heif_image_handle_get_luma_bits_per_pixel(primary);
     const bool wide = bits > 8;
-    heif_item_id id = 0;
-    const bool identified = heif_context_get_primary_image_ID(context.get(), &id).code == heif_error_Ok;
     CheckDecodeMemory(path, width, height, bits,
                       DecodeMemory(identified ? SamplesAPixel(bytes, id) : 3, bits, alpha, width, height));
     const heif_chroma chroma = wide ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)

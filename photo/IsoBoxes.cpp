@@ -1,5 +1,7 @@
 #include "IsoBoxes.h"
 
+#include <algorithm>
+
 std::uint32_t BigEndian(const char* p, int bytes) {
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i)
@@ -31,23 +33,23 @@ bool BoxAt(const char* data, qsizetype left, std::uint64_t& length, qsizetype& h
     return length >= std::uint64_t(header);
 }
 
-// The end of every extent of every item of an iloc box, past the file's
-// size: false. Version 0 to 2, extents in the file itself (construction
-// method 0) only.
-bool ExtentsWithin(const IsoBox& iloc, std::uint64_t fileSize) {
+}  // namespace
+
+std::vector<IlocItem> IlocItems(const IsoBox& iloc) {
+    std::vector<IlocItem> found;
     const char* p = iloc.data;
     const char* end = p + iloc.size;
     if (iloc.size < 8)
-        return true;
+        return found;
     const int version = std::uint8_t(p[0]);
     if (version > 2)
-        return true;
+        return found;
     const int offsetSize = std::uint8_t(p[4]) >> 4, lengthSize = std::uint8_t(p[4]) & 15;
     const int baseSize = std::uint8_t(p[5]) >> 4, indexSize = version > 0 ? std::uint8_t(p[5]) & 15 : 0;
     p += 6;
     const int countSize = version < 2 ? 2 : 4;
     if (end - p < countSize)
-        return true;
+        return found;
     std::uint64_t items = Number(p, countSize);
     p += countSize;
     auto take = [&](int bytes, std::uint64_t& v) {
@@ -61,15 +63,28 @@ bool ExtentsWithin(const IsoBox& iloc, std::uint64_t fileSize) {
         std::uint64_t id, method = 0, reference, base, extents;
         if (!take(countSize, id) || (version > 0 && !take(2, method)) || !take(2, reference) || !take(baseSize, base) ||
             !take(2, extents))
-            return true;
+            return found;
+        IlocItem item{std::uint32_t(id), int(method & 15), reference, {}};
         for (; extents > 0; --extents) {
             std::uint64_t index, offset, length;
             if (!take(indexSize, index) || !take(offsetSize, offset) || !take(lengthSize, length))
-                return true;
-            if ((method & 15) == 0 && reference == 0 && base + offset + length > fileSize)
-                return false;
+                return found;
+            item.extents.push_back({base + offset, length});
         }
+        found.push_back(std::move(item));
     }
+    return found;
+}
+
+namespace {
+
+// The end of every extent of every item of an iloc box, past the file's
+// size: false. Extents in the file itself (construction method 0) only.
+bool ExtentsWithin(const IsoBox& iloc, std::uint64_t fileSize) {
+    for (const IlocItem& item : IlocItems(iloc))
+        for (const IlocExtent& e : item.extents)
+            if (item.method == 0 && item.reference == 0 && e.offset + e.length > fileSize)
+                return false;
     return true;
 }
 
@@ -154,4 +169,56 @@ std::vector<IsoBox> ItemProperties(const QByteArray& bytes, std::uint32_t item) 
         }
     }
     return found;
+}
+
+QByteArray ItemType(const QByteArray& bytes, std::uint32_t item) {
+    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
+    const IsoBox* meta = FindBox(top, "meta");
+    if (!meta || meta->size < 4)
+        return QByteArray();
+    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const IsoBox* iinf = FindBox(inMeta, "iinf");
+    if (!iinf || iinf->size < 6)
+        return QByteArray();
+    const qsizetype count = std::uint8_t(iinf->data[0]) == 0 ? 2 : 4;  // after version and flags
+    for (const IsoBox& infe : BoxesIn(iinf->data + 4 + count, iinf->size - 4 - count)) {
+        // Versions 2 and 3: version and flags, the item's number, a protection index, its type.
+        if (infe.type != "infe" || infe.size < 4)
+            continue;
+        const int version = std::uint8_t(infe.data[0]);
+        const qsizetype idSize = version == 3 ? 4 : 2;
+        if (version < 2 || infe.size < 4 + idSize + 2 + 4)
+            continue;
+        if (BigEndian(infe.data + 4, int(idSize)) == item)
+            return QByteArray(infe.data + 4 + idSize + 2, 4);
+    }
+    return QByteArray();
+}
+
+QByteArray ItemData(const QByteArray& bytes, std::uint32_t item, qsizetype limit) {
+    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
+    const IsoBox* meta = FindBox(top, "meta");
+    if (!meta || meta->size < 4)
+        return QByteArray();
+    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const IsoBox* iloc = FindBox(inMeta, "iloc");
+    const IsoBox* idat = FindBox(inMeta, "idat");
+    if (!iloc)
+        return QByteArray();
+    for (const IlocItem& found : IlocItems(*iloc)) {
+        if (found.id != item || found.reference != 0 || (found.method != 0 && found.method != 1))
+            continue;
+        const char* from = found.method == 0 ? bytes.constData() : idat ? idat->data : nullptr;
+        const std::uint64_t size = found.method == 0 ? std::uint64_t(bytes.size()) : idat ? std::uint64_t(idat->size) : 0;
+        QByteArray data;
+        for (const IlocExtent& e : found.extents) {
+            if (!from || e.offset > size || data.size() >= limit)
+                break;
+            // An extent of length 0 runs to the end.
+            const std::uint64_t length = std::min(e.length == 0 ? size - e.offset : e.length, size - e.offset);
+            data.append(from + e.offset, qsizetype(std::min<std::uint64_t>(length, std::uint64_t(limit - data.size()))));
+        }
+        return data;
+    }
+    return QByteArray();
 }

@@ -25,6 +25,26 @@ const IsoBox* FindBox(const std::vector<IsoBox>& boxes, const char* type);
 // ftyp. Anything the walk cannot follow is left to the decoder (true).
 bool IsoBoxesComplete(const QByteArray& bytes, bool needsMeta = false);
 
+// An iloc box's items: where each one's data lies, in the file (method 0),
+// in meta's idat box (1) or in another item (2); base offsets added.
+struct IlocExtent {
+    std::uint64_t offset = 0, length = 0;  // length 0: to the end
+};
+struct IlocItem {
+    std::uint32_t id = 0;
+    int method = 0;
+    std::uint64_t reference = 0;  // the data reference, 0: this file
+    std::vector<IlocExtent> extents;
+};
+std::vector<IlocItem> IlocItems(const IsoBox& iloc);
+
+// An item's type (its infe entry's: "hvc1", "av01", "grid", "iovl"...);
+// empty where the file names none.
+QByteArray ItemType(const QByteArray& bytes, std::uint32_t item);
+// The first limit bytes of an item's data, in the file or in idat; empty
+// where they cannot be found.
+QByteArray ItemData(const QByteArray& bytes, std::uint32_t item, qsizetype limit);
+
 // The properties (ipco's boxes) that meta's ipma box gives the item, in the
 // order it gives them.
 std::vector<IsoBox> ItemProperties(const QByteArray& bytes, std::uint32_t item);

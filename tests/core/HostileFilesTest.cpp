@@ -60,6 +60,20 @@ struct Claim {
     int width, height, bits;
 };
 
+// A HEIF grid of one 64 x 48 tile (found by fuzzing) whose canvas, the size
+// libheif decodes it into, says width x height, whatever its ispe says.
+QByteArray GridCanvas(int width, int height) {
+    QFile f(QStringLiteral(KELVARO_TEST_DATA "/damaged/grid-canvas-larger-than-its-ispe.heic"));
+    QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // idat: its size and type, then the grid's version, flags, rows and columns, then 16-bit sizes.
+    const qsizetype at = bytes.indexOf("idat") + 4 + 4;
+    if (at < 8 || at + 4 > bytes.size())
+        return QByteArray();
+    const char size[4] = {char(width >> 8), char(width), char(height >> 8), char(height)};
+    bytes.replace(at, 4, size, 4);
+    return bytes;
+}
+
 // Tiny real files of each format whose headers claim a picture under 512
 // megapixels whose decoding would take more than the budget (4 GiB here).
 std::vector<Claim> HugeClaims() {
@@ -67,6 +81,7 @@ std::vector<Claim> HugeClaims() {
         jpegfiles::Encode(jpegfiles::PhotoLike(32, 24), {jpegfiles::Colours::Rgb, 1, 1, true});
     return {
         {"claims.heic", WithIspe(Fixture("ten-bit.heic"), 14441, 27759), 14441, 27759, 10},
+        {"claims-grid.heic", GridCanvas(20000, 15000), 20000, 15000, 10},
         {"claims.jxl", WithJxlSize(Fixture("sixteen-bit.jxl"), 20000, 20000), 20000, 20000, 16},
         {"claims.png", WithPngSize(SixteenBitPng(), 20000, 20000), 20000, 20000, 16},
         {"claims.jpg", WithJpegSize(progressive444, 23000, 23000), 23000, 23000, 8},
