@@ -11,6 +11,7 @@
 
 #include "HugePageImage.h"
 #include "IsoBoxes.h"
+#include "LibraryMessages.h"
 #include "PhotoReaders.h"
 #include "Progress.h"
 #include "Threads.h"
@@ -167,6 +168,9 @@ QSize CanvasOf(const QByteArray& bytes, heif_item_id item) {
 Photo ReadHeif(const QString& path, const QByteArray& bytes) {
     if (!IsoBoxesComplete(bytes, true))
         FailToLoad(path, QStringLiteral("the file is truncated: its picture data ends early."));
+    // libheif's decoders (libde265, dav1d for AV1 items) tell of damage on
+    // the standard error, with no hook libheif gives.
+    LibraryMessages::TakeStandardError();
     Context context(heif_context_alloc());
     if (!context)
         throw std::bad_alloc();

@@ -259,6 +259,10 @@ std::vector<Damaged> SpeakingDamage() {
     const qsizetype mdat = avif.indexOf("mdat");
     for (qsizetype i = mdat + 4; i < mdat + 12; ++i)
         avif[i] = char(~avif[i]);
+    // The same AV1 data under HEIF's brands alone: libheif's own AV1 decoder meets it.
+    QByteArray av1InHeif = avif;
+    for (qsizetype at = av1InHeif.indexOf("avif"); at >= 0 && at < 32; at = av1InHeif.indexOf("avif"))
+        av1InHeif.replace(at, 4, "mif1");
     // A DNG whose strip says it is shorter than its picture, so that the
     // data runs out while LibRaw reads it.
     const QByteArray dng = dngfiles::Make(48, 32, [](int x, int) { return std::uint16_t(x * 900); });
@@ -278,6 +282,7 @@ std::vector<Damaged> SpeakingDamage() {
         {"damaged.jxl", jxl, "the JPEG XL data is damaged ("},
         {"cut.jxl", Fixture("lossless.jxl").left(300), "truncated"},
         {"damaged.avif", avif, "damaged or not supported"},
+        {"av1-in.heic", av1InHeif, "damaged or not supported"},
         {"short.dng", shortDng, "truncated"},
         {"damaged.tif", lzw, "the TIFF data is damaged ("},
     };
