@@ -25,6 +25,7 @@
 #include "palette/PaletteWindow.h"
 #include "scopes/ScopesWindow.h"
 #include "platform/BusyCursor.h"
+#include "platform/TitleBar.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ScreenFit.h"
@@ -162,7 +163,7 @@ void AppContext::OpenHandedOver() {
         QThread::msleep(10);
     }
     Form1->repaint();
-    QGuiApplication::sync();
+    FlushToDisplay();
     RunGuarded(dialogs, Form1, [&] { Form1->OpenPhoto(path); });
 }
 

@@ -57,8 +57,13 @@ QImage GrabScreen() {
     if (!reply || xcb_get_image_data_length(reply.get()) < w * h * 4)
         return QImage();
     QImage picture(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         std::memcpy(picture.scanLine(y), xcb_get_image_data(reply.get()) + std::size_t(y) * w * 4, std::size_t(w) * 4);
+        // The byte the display leaves as it comes, as Qt's own pictures have it.
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] |= 0xFF000000u;
+    }
     return picture;
 }
 

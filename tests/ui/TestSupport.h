@@ -111,7 +111,8 @@ void SaveScreenshot(const QImage& picture, const QString& name);
 // held: it offers a move, and the photo must be taken as a copy, or the
 // file manager could delete it. False where the window does not take it so.
 bool Drop(QWidget* window, const QList<QUrl>& urls);
-// What the display shows now, the whole screen as 32-bit RGB, read over a
+// What the display shows now, the whole screen as 32-bit RGB (as Qt's own
+// pictures hold it, so that they compare byte for byte), read over a
 // connection of its own: callable from any thread, while the program's
 // thread waits too. Null when the display cannot be read.
 QImage GrabScreen();

@@ -4,7 +4,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QTest>
 
 #include "AppContext.h"
@@ -28,9 +30,9 @@ class WaitingWindowTest : public ProgramTest {
     Q_OBJECT
 
     TForm1* f1 = nullptr;
-    // The left end of a load's notice ("Openi..."), and the Open button, as
+    // The left end of a load's notice ("Openi..."), and of the menu bar, as
     // the display shows them.
-    QImage notice, button;
+    QImage notice, menu;
     std::atomic<bool> seen{false}, waitCursor{false};
 
     QString Photo(const QString& name) const { return dir->filePath("photos/" + name); }
@@ -42,7 +44,7 @@ class WaitingWindowTest : public ProgramTest {
             const QDeadlineTimer deadline(60000);
             while (!deadline.hasExpired()) {
                 const QImage screen = GrabScreen();
-                if (FindIn(screen, notice).x() >= 0 && FindIn(screen, button).x() >= 0) {
+                if (FindIn(screen, notice).x() >= 0 && FindIn(screen, menu).x() >= 0) {
                     const QCursor* cursor = QGuiApplication::overrideCursor();
                     waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
                     seen = true;
@@ -55,6 +57,16 @@ class WaitingWindowTest : public ProgramTest {
     }
 
 private slots:
+    void initTestCase() {
+        // Whether a window is active changes nothing drawn: the pictures
+        // looked for are the same in every window.
+        QPalette palette = QApplication::palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            palette.setColor(QPalette::Inactive, QPalette::ColorRole(role),
+                             palette.color(QPalette::Active, QPalette::ColorRole(role)));
+        QApplication::setPalette(palette);
+    }
+
     void init() {
         StartProgram();
         QVERIFY(QDir().mkpath(dir->filePath("photos")));
@@ -82,8 +94,10 @@ private slots:
             WorkNotice::SetDelay(500ms);
             notice = GrabScreen().copy(bar);
         }
-        button = GrabScreen().copy(QRect(f1->Button5->mapToGlobal(QPoint(0, 0)), f1->Button5->size()));
-        QVERIFY(!notice.isNull() && !button.isNull());
+        // The menu bar as the window paints it, once the display shows it so.
+        menu = f1->MainMenu1->grab(QRect(0, 0, 120, f1->MainMenu1->height())).toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!notice.isNull() && !menu.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(FindIn(GrabScreen(), menu).x() >= 0, 20000);
         QTRY_VERIFY(FindIn(GrabScreen(), notice).x() < 0);
     }
 

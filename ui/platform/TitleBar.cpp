@@ -141,6 +141,11 @@ std::array<std::uint32_t, 5> MotifHintsOf(QWidget* window) {
     return hints;
 }
 
+void FlushToDisplay() {
+    if (xcb_connection_t* c = Connection())
+        xcb_flush(c);
+}
+
 std::uint32_t X11Atom(const char* name) {
     xcb_connection_t* c = Connection();
     return c ? AtomNamed(c, name) : 0;

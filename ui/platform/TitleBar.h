@@ -26,6 +26,9 @@ std::array<std::uint32_t, 5> MotifHintsOf(QWidget* window);
 // window. Empty and 0 where the display is not X11.
 std::vector<std::uint32_t> X11Property(QWidget* window, const char* name);
 std::uint32_t X11Atom(const char* name);
+// Sends what was painted (and the cursor asked for) to the display at once,
+// without running the event loop, for work that keeps it waiting.
+void FlushToDisplay();
 
 // The caption strip: the window's title, and a drag on it moves the window.
 class TitleStrip : public QWidget {

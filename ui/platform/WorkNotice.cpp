@@ -1,6 +1,7 @@
 #include "WorkNotice.h"
 
-#include <QGuiApplication>
+#include "TitleBar.h"
+
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -63,7 +64,8 @@ void WorkNotice::Report(double fraction) {
             line->repaint();
         }
     // What is painted waits for the event loop to reach the display, and
-    // the loop waits for the work: sent now, with the wait cursor.
-    QGuiApplication::sync();
+    // the loop waits for the work: sent now, with the wait cursor. (Qt's own
+    // sync runs the event loop, and with it timers inside the work.)
+    FlushToDisplay();
     painted_ = now;
 }
