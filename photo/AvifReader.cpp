@@ -78,18 +78,10 @@ std::shared_ptr<const ColourProfile> ProfileOf(const avifImage& image) {
 
 // The size the primary item's ispe box gives it, meta's pitm naming the item.
 bool PrimarySize(const QByteArray& bytes, std::uint32_t& width, std::uint32_t& height) {
-    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
-    const IsoBox* meta = FindBox(top, "meta");
-    if (!meta || meta->size < 4)
+    const std::uint32_t item = PrimaryItem(bytes);
+    if (item == 0)
         return false;
-    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
-    const IsoBox* pitm = FindBox(inMeta, "pitm");
-    if (!pitm || pitm->size < 6)
-        return false;
-    const bool wide = pitm->data[0] != 0;
-    if (wide && pitm->size < 8)
-        return false;
-    const std::vector<IsoBox> properties = ItemProperties(bytes, BigEndian(pitm->data + 4, wide ? 4 : 2));
+    const std::vector<IsoBox> properties = ItemProperties(bytes, item);
     const IsoBox* ispe = FindBox(properties, "ispe");
     if (!ispe || ispe->size < 12)
         return false;

@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-std::uint32_t BigEndian(const char* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = v << 8 | std::uint8_t(p[i]);
-    return v;
-}
-
 namespace {
 
 std::uint64_t Number(const char* p, int bytes) {
@@ -34,6 +27,8 @@ bool BoxAt(const char* data, qsizetype left, std::uint64_t& length, qsizetype& h
 }
 
 }  // namespace
+
+std::uint32_t BigEndian(const char* p, int bytes) { return std::uint32_t(Number(p, bytes)); }
 
 std::vector<IlocItem> IlocItems(const IsoBox& iloc) {
     std::vector<IlocItem> found;
@@ -110,6 +105,24 @@ const IsoBox* FindBox(const std::vector<IsoBox>& boxes, const char* type) {
     return nullptr;
 }
 
+std::vector<IsoBox> MetaBoxes(const QByteArray& bytes, bool* found) {
+    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
+    const IsoBox* meta = FindBox(top, "meta");
+    if (found)
+        *found = meta;
+    // A full box: its version and flags first.
+    return meta && meta->size >= 4 ? BoxesIn(meta->data + 4, meta->size - 4) : std::vector<IsoBox>();
+}
+
+std::uint32_t PrimaryItem(const QByteArray& bytes) {
+    const std::vector<IsoBox> inMeta = MetaBoxes(bytes);
+    const IsoBox* pitm = FindBox(inMeta, "pitm");
+    if (!pitm || pitm->size < 6)
+        return 0;
+    const bool wide = pitm->data[0] != 0;
+    return wide && pitm->size < 8 ? 0 : BigEndian(pitm->data + 4, wide ? 4 : 2);
+}
+
 bool IsoBoxesComplete(const QByteArray& bytes, bool needsMeta) {
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
@@ -124,22 +137,17 @@ bool IsoBoxesComplete(const QByteArray& bytes, bool needsMeta) {
             return false;
         at += qsizetype(length);
     }
-    const std::vector<IsoBox> top = BoxesIn(data, size);
-    const IsoBox* meta = FindBox(top, "meta");
-    if (!meta || meta->size < 4)
-        return !needsMeta || meta;
-    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);  // after version and flags
+    bool found = false;
+    const std::vector<IsoBox> inMeta = MetaBoxes(bytes, &found);
+    if (inMeta.empty())
+        return !needsMeta || found;
     const IsoBox* iloc = FindBox(inMeta, "iloc");
     return !iloc || ExtentsWithin(*iloc, std::uint64_t(size));
 }
 
 std::vector<IsoBox> ItemProperties(const QByteArray& bytes, std::uint32_t item) {
     std::vector<IsoBox> found;
-    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
-    const IsoBox* meta = FindBox(top, "meta");
-    if (!meta || meta->size < 4)
-        return found;
-    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const std::vector<IsoBox> inMeta = MetaBoxes(bytes);
     const IsoBox* iprp = FindBox(inMeta, "iprp");
     if (!iprp)
         return found;
@@ -172,11 +180,7 @@ std::vector<IsoBox> ItemProperties(const QByteArray& bytes, std::uint32_t item) 
 }
 
 QByteArray ItemType(const QByteArray& bytes, std::uint32_t item) {
-    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
-    const IsoBox* meta = FindBox(top, "meta");
-    if (!meta || meta->size < 4)
-        return QByteArray();
-    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const std::vector<IsoBox> inMeta = MetaBoxes(bytes);
     const IsoBox* iinf = FindBox(inMeta, "iinf");
     if (!iinf || iinf->size < 6)
         return QByteArray();
@@ -196,11 +200,7 @@ QByteArray ItemType(const QByteArray& bytes, std::uint32_t item) {
 }
 
 QByteArray ItemData(const QByteArray& bytes, std::uint32_t item, qsizetype limit) {
-    const std::vector<IsoBox> top = BoxesIn(bytes.constData(), bytes.size());
-    const IsoBox* meta = FindBox(top, "meta");
-    if (!meta || meta->size < 4)
-        return QByteArray();
-    const std::vector<IsoBox> inMeta = BoxesIn(meta->data + 4, meta->size - 4);
+    const std::vector<IsoBox> inMeta = MetaBoxes(bytes);
     const IsoBox* iloc = FindBox(inMeta, "iloc");
     const IsoBox* idat = FindBox(inMeta, "idat");
     if (!iloc)

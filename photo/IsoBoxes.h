@@ -19,6 +19,12 @@ std::uint32_t BigEndian(const char* p, int bytes);
 std::vector<IsoBox> BoxesIn(const char* data, qsizetype size);
 const IsoBox* FindBox(const std::vector<IsoBox>& boxes, const char* type);
 
+// The boxes within the top level's meta box (found: whether there is one);
+// none without it. Their data lie in bytes, which must outlive them.
+std::vector<IsoBox> MetaBoxes(const QByteArray& bytes, bool* found = nullptr);
+// The primary item's number (meta's pitm); 0 where none is named.
+std::uint32_t PrimaryItem(const QByteArray& bytes);
+
 // False when the file ends before what it holds: a box at its top level
 // that runs past the end, an item of its meta box (iloc) whose data lies
 // past it, or, where the format needs one, no meta box at all after its

@@ -137,7 +137,9 @@ void TForm6::SaveListExecute() {
 }
 
 void TForm6::ShowEntries(const HistoryList& saved) {
-    const bool same = saved.SameEntries(model_->List());
+    // The list as shown is the list written: it stays, selection and all.
+    if (saved.SameEntries(model_->List()))
+        return;
     const int row = SelectedRow();
     const QString selected = row >= 0 ? model_->List().At(row) : QString();
     model_->Reset(saved);
@@ -145,17 +147,14 @@ void TForm6::ShowEntries(const HistoryList& saved) {
         StatusBarExecute();
         return;
     }
-    // The same rows keep their selection; a list changed by another copy
-    // selects the entry added, or the one selected before.
-    qsizetype at = row;
-    if (!same && change_.kind == HistoryChange::Add) {
+    // A list changed by another copy selects the entry added, or the one
+    // selected before.
+    qsizetype at = -1;
+    if (change_.kind == HistoryChange::Add)
         at = saved.Size() - 1;
-    } else if (!same) {
-        at = -1;
-        for (qsizetype i = 0; i < saved.Size() && at < 0; ++i)
-            if (saved.At(i) == selected)
-                at = i;
-    }
+    for (qsizetype i = 0; i < saved.Size() && at < 0; ++i)
+        if (saved.At(i) == selected)
+            at = i;
     Select(int(at >= 0 ? at : std::clamp<qsizetype>(row, 0, saved.Size() - 1)));
     StatusBarExecute();
 }

@@ -314,7 +314,7 @@ void RewriteFileInPlace(const QString& path, const QByteArray& bytes, const QStr
     auto write = [&](const QByteArray& part, off_t at) { return WriteFully(fd, part.constData(), std::size_t(part.size()), at); };
     // A rewrite killed after its mark is finished first: its content over
     // the start, then cut, the mark standing until then.
-    if (const QByteArray completed = CompletedRewrite(old); completed.size() != old.size() || completed != old) {
+    if (const QByteArray completed = CompletedRewrite(old); completed != old) {
         int error = write(completed, 0);
         if (error || (::ftruncate(fd, off_t(completed.size())) != 0 && (error = errno)) ||
             (::fsync(fd) != 0 && (error = errno)))

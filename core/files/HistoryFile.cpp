@@ -23,23 +23,6 @@
 
 namespace {
 
-struct Mark {
-    HistoryEncoding encoding;
-    QByteArray bytes;
-};
-
-const Mark Marks[] = {
-    {HistoryEncoding::Utf8WithMark, MarkOf(HistoryEncoding::Utf8WithMark)},
-    {HistoryEncoding::Utf16LE, MarkOf(HistoryEncoding::Utf16LE)},
-    {HistoryEncoding::Utf16BE, MarkOf(HistoryEncoding::Utf16BE)},
-};
-
-// Whether entries of the two encodings compare by their bytes.
-bool SameBytes(HistoryEncoding a, HistoryEncoding b) {
-    auto wide = [](HistoryEncoding e) { return e == HistoryEncoding::Utf16LE || e == HistoryEncoding::Utf16BE; };
-    return wide(a) ? a == b : !wide(b);
-}
-
 // The code unit at i of UTF-16 text in either byte order.
 char16_t UnitAt(const char* d, qsizetype i, bool bigEndian) {
     const auto a = std::uint8_t(d[i]), b = std::uint8_t(d[i + 1]);
@@ -50,17 +33,11 @@ char16_t UnitAt(const char* d, qsizetype i, bool bigEndian) {
 
 HistoryList DecodeHistory(const QByteArray& file) {
     const QByteArray bytes = CompletedRewrite(file);
-    HistoryEncoding encoding = HistoryEncoding::SystemDefault;
-    qsizetype markSize = 0;
-    for (const Mark& m : Marks)
-        if (bytes.startsWith(m.bytes)) {
-            encoding = m.encoding;
-            markSize = m.bytes.size();
-            break;
-        }
+    const HistoryEncoding encoding = EncodingByMark(bytes);
+    const qsizetype markSize = MarkOf(encoding).size();
     // Lines are cut on the bytes, or on UTF-16's code units, and each keeps
     // its bytes: a path is bytes on Linux.
-    const bool wide = encoding == HistoryEncoding::Utf16LE || encoding == HistoryEncoding::Utf16BE;
+    const bool wide = IsUtf16(encoding);
     const bool bigEndian = encoding == HistoryEncoding::Utf16BE;
     const qsizetype unit = wide ? 2 : 1;
     const char* d = bytes.constData();
@@ -199,11 +176,8 @@ void AddShownEntries(HistoryList& history, const HistoryList& shown) {
 // What must follow a history file's old bytes for what comes after to start
 // a line of its own: a line break where its last line has none.
 QByteArray LineEndAfter(const QByteArray& old) {
-    HistoryEncoding encoding = HistoryEncoding::SystemDefault;
-    for (const Mark& m : Marks)
-        if (old.startsWith(m.bytes))
-            encoding = m.encoding;
-    const bool wide = encoding == HistoryEncoding::Utf16LE || encoding == HistoryEncoding::Utf16BE;
+    const HistoryEncoding encoding = EncodingByMark(old);
+    const bool wide = IsUtf16(encoding);
     const qsizetype text = old.size() - MarkOf(encoding).size();
     const qsizetype unit = wide ? 2 : 1;
     if (text < unit)

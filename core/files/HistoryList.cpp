@@ -17,8 +17,6 @@ QStringConverter::Encoding ConverterOf(HistoryEncoding e) {
     }
 }
 
-bool Wide(HistoryEncoding e) { return e == HistoryEncoding::Utf16LE || e == HistoryEncoding::Utf16BE; }
-
 }  // namespace
 
 QByteArray MarkOf(HistoryEncoding e) {
@@ -38,6 +36,13 @@ QByteArray LineBreakOf(HistoryEncoding e) {
     }
 }
 
+HistoryEncoding EncodingByMark(QByteArrayView bytes) {
+    for (const HistoryEncoding e : {HistoryEncoding::Utf8WithMark, HistoryEncoding::Utf16LE, HistoryEncoding::Utf16BE})
+        if (bytes.startsWith(MarkOf(e)))
+            return e;
+    return HistoryEncoding::SystemDefault;
+}
+
 HistoryList::HistoryList(HistoryEncoding encoding, QByteArray bytes, std::vector<Piece> pieces)
     : encoding_(encoding), bytes_(std::move(bytes)), pieces_(std::move(pieces)) {}
 
@@ -50,7 +55,7 @@ HistoryList HistoryList::Of(const QStringList& entries, HistoryEncoding encoding
 
 QString HistoryList::At(qsizetype i) const {
     const QByteArrayView bytes = BytesAt(i);
-    if (!Wide(encoding_))
+    if (!IsUtf16(encoding_))
         return PathFromBytes(bytes.toByteArray());
     // A second mark is text, and stays.
     QStringDecoder decoder(ConverterOf(encoding_),
@@ -67,14 +72,14 @@ QStringList HistoryList::Entries() const {
 }
 
 QByteArray HistoryList::Encoded(const QString& path) const {
-    if (!Wide(encoding_))
+    if (!IsUtf16(encoding_))
         return PathBytes(path);
     QStringEncoder encoder(ConverterOf(encoding_), QStringConverter::Flag::Stateless);
     return encoder.encode(path);
 }
 
 bool HistoryList::Is(qsizetype i, const QString& path, QByteArrayView encoded) const {
-    return Wide(encoding_) ? At(i) == path : BytesAt(i) == encoded;
+    return IsUtf16(encoding_) ? At(i) == path : BytesAt(i) == encoded;
 }
 
 void HistoryList::AppendBytes(QByteArrayView encoded) {
@@ -102,10 +107,8 @@ QByteArray HistoryList::Encode() const {
     QByteArray out = MarkOf(encoding_);
     // A first entry that begins as a mark does would be read as one: UTF-8's
     // own mark goes first then, and the entries read back as they are.
-    if (out.isEmpty() && !pieces_.empty())
-        for (const HistoryEncoding e : {HistoryEncoding::Utf8WithMark, HistoryEncoding::Utf16LE, HistoryEncoding::Utf16BE})
-            if (BytesAt(0).startsWith(MarkOf(e)))
-                out = MarkOf(HistoryEncoding::Utf8WithMark);
+    if (out.isEmpty() && !pieces_.empty() && EncodingByMark(BytesAt(0)) != HistoryEncoding::SystemDefault)
+        out = MarkOf(HistoryEncoding::Utf8WithMark);
     qsizetype size = out.size();
     for (const Piece& p : pieces_)
         size += p.size + lineBreak.size();
@@ -120,7 +123,7 @@ QByteArray HistoryList::Encode() const {
 bool HistoryList::SameEntries(const HistoryList& other) const {
     if (Size() != other.Size())
         return false;
-    const bool bytes = Wide(encoding_) == Wide(other.encoding_);
+    const bool bytes = SameBytes(encoding_, other.encoding_);
     for (qsizetype i = 0; i < Size(); ++i)
         if (bytes ? BytesAt(i) != other.BytesAt(i) : At(i) != other.At(i))
             return false;

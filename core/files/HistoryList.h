@@ -61,3 +61,8 @@ private:
 // The mark of an encoding (empty for the system's) and its line break.
 QByteArray MarkOf(HistoryEncoding encoding);
 QByteArray LineBreakOf(HistoryEncoding encoding);
+// The encoding whose mark the bytes begin with; the system's without one.
+HistoryEncoding EncodingByMark(QByteArrayView bytes);
+inline bool IsUtf16(HistoryEncoding e) { return e == HistoryEncoding::Utf16LE || e == HistoryEncoding::Utf16BE; }
+// Whether entries of the two encodings are the same text where their bytes are.
+inline bool SameBytes(HistoryEncoding a, HistoryEncoding b) { return IsUtf16(a) ? a == b : !IsUtf16(b); }

@@ -15,6 +15,7 @@
 
 #include "HugePageBuffer.h"
 #include "Progress.h"
+#include "Threads.h"
 
 namespace {
 
@@ -268,13 +269,10 @@ void CountInBands(const PixelView& view, int threads, std::size_t cells,
             try {
                 const auto y0 = static_cast<std::int32_t>(std::int64_t(view.height) * i / threads);
                 const auto y1 = static_cast<std::int32_t>(std::int64_t(view.height) * (i + 1) / threads);
-                const int parts = told && i == 0 && y1 - y0 >= 64 ? 32 : 1;
-                for (int part = 0; part < parts; ++part) {
-                    count(i, static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * part / parts),
-                          static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * (part + 1) / parts));
-                    if (parts > 1)
-                        ReportProgress(double(part + 1) / parts);
-                }
+                if (told && i == 0)
+                    InToldParts(y0, y1, [&](std::int32_t a, std::int32_t b) { count(i, a, b); });
+                else
+                    count(i, y0, y1);
             } catch (...) {
                 failures[i] = std::current_exception();
             }

@@ -26,6 +26,17 @@ void RunOnThreads(int threads, const std::function<void(int)>& run, const std::v
             std::rethrow_exception(failure);
 }
 
+void InToldParts(std::int32_t y0, std::int32_t y1, const std::function<void(std::int32_t, std::int32_t)>& rows) {
+    constexpr int Parts = 32;
+    for (int part = 0; part < Parts; ++part) {
+        const auto a = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * part / Parts);
+        const auto b = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * (part + 1) / Parts);
+        if (a < b)
+            rows(a, b);
+        ReportProgress(double(part + 1) / Parts);
+    }
+}
+
 void RunWhileTelling(const std::function<void()>& work) {
     if (!ProgressListened()) {
         work();
@@ -75,18 +86,10 @@ void ForRowBands(std::int32_t height, std::uint64_t pixels, const std::function<
             try {
                 const auto y0 = static_cast<std::int32_t>(std::int64_t(height) * i / threads);
                 const auto y1 = static_cast<std::int32_t>(std::int64_t(height) * (i + 1) / threads);
-                if (!told || i != 0) {
+                if (told && i == 0)
+                    InToldParts(y0, y1, rows);
+                else
                     rows(y0, y1);
-                    return;
-                }
-                constexpr int Parts = 32;
-                for (int part = 0; part < Parts; ++part) {
-                    const auto a = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * part / Parts);
-                    const auto b = static_cast<std::int32_t>(y0 + std::int64_t(y1 - y0) * (part + 1) / Parts);
-                    if (a < b)
-                        rows(a, b);
-                    ReportProgress(double(part + 1) / Parts);
-                }
             } catch (...) {
                 failures[i] = std::current_exception();
             }

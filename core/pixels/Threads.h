@@ -12,6 +12,10 @@ int ThreadsFor(std::uint64_t pixels);
 // rethrows the first failure that run recorded in failures.
 void RunOnThreads(int threads, const std::function<void(int)>& run, const std::vector<std::exception_ptr>& failures);
 
+// Runs rows(a, b) over the rows y0..y1 in parts, telling this thread's
+// listener as each is done: the waiting thread's band of a pass on threads.
+void InToldParts(std::int32_t y0, std::int32_t y1, const std::function<void(std::int32_t, std::int32_t)>& rows);
+
 // Runs work on a thread of its own while this thread waits, where someone
 // listens to progress here: what work reports reaches that listener from
 // this thread, and at least every twentieth of a second (below 0 until work

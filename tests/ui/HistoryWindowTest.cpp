@@ -57,11 +57,7 @@ class HistoryWindowTest : public ProgramTest {
 private slots:
     void init() {
         StartProgram();
-        QVERIFY(QDir().mkpath(dir->filePath("photos")));
-        const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-        const char* names[] = {"a.png", "b.png", "c.png"};
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(SavePng(Filled(4, 4, colours[i]), Photo(names[i])));
+        QVERIFY(SaveRedGreenBlue(dir->filePath("photos")));
     }
 
     void cleanup() { StopProgram(); }

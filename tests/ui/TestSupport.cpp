@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QScreen>
 #include <QFile>
 #include <QMimeData>
@@ -92,6 +93,15 @@ QImage Filled(int width, int height, quint32 argb) {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(argb);
     return image;
+}
+
+bool SaveRedGreenBlue(const QString& folder) {
+    const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    const char* names[] = {"a.png", "b.png", "c.png"};
+    bool saved = QDir().mkpath(folder);
+    for (int i = 0; i < 3 && saved; ++i)
+        saved = SavePng(Filled(4, 4, colours[i]), QDir(folder).filePath(QLatin1String(names[i])));
+    return saved;
 }
 
 QImage Quarters() {

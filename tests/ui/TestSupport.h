@@ -91,6 +91,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes);
 bool SavePng(const QImage& image, const QString& path);
 // A picture of one colour.
 QImage Filled(int width, int height, quint32 argb);
+// A folder of three small photos of one colour each: a.png red, b.png green, c.png blue.
+bool SaveRedGreenBlue(const QString& folder);
 // 80 x 60 pixels of four flat colours in parts of different sizes: red 1200
 // pixels (the left 20 columns), green 1800 (the next 30), blue 900 (the top
 // right quarter) and white 900.

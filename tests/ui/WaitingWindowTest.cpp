@@ -69,11 +69,7 @@ private slots:
 
     void init() {
         StartProgram();
-        QVERIFY(QDir().mkpath(dir->filePath("photos")));
-        const quint32 colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-        const char* names[] = {"a.png", "b.png", "c.png"};
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(SavePng(Filled(40, 30, colours[i]), Photo(names[i])));
+        QVERIFY(SaveRedGreenBlue(dir->filePath("photos")));
         f1 = app->Form1;
         app->Form4->Timer1->SetEnabled(false);
         f1->show();
