@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "IsoBoxes.h"
 #include "PhotoLoader.h"
 
 namespace {
@@ -129,17 +130,6 @@ bool GifLooksComplete(const QByteArray& b) {
     return false;
 }
 
-namespace {
-
-std::uint64_t Be(const QByteArray& b, qsizetype at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = v << 8 | std::uint8_t(b[at + i]);
-    return v;
-}
-
-}  // namespace
-
 bool PngLooksComplete(const QByteArray& b) {
     if (!b.startsWith("\x89PNG\r\n\x1A\n"))
         return true;
@@ -147,7 +137,7 @@ bool PngLooksComplete(const QByteArray& b) {
     for (qsizetype at = 8;;) {
         if (b.size() - at < 12)
             return false;
-        const std::uint64_t length = Be(b, at, 4);
+        const std::uint64_t length = BigEndian(b.constData() + at, 4);
         if (length > 0x7FFFFFFF)
             return true;  // no length a chunk can have: damage, for the reader to name
         if (std::uint64_t(b.size() - at) < length + 12)
